@@ -1,0 +1,24 @@
+#pragma once
+// The sign-in's shared state, created by start-up in its initial form.
+
+#include "lib/async_lock.hpp"
+#include "lib/poison_mutex.hpp"
+
+#include <atomic>
+#include <memory>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace auth {
+
+struct PendingLogin;
+
+struct AuthState {
+    lib::PoisonMutex<std::optional<std::string>> minecraft_token;
+    lib::PoisonMutex<std::shared_ptr<PendingLogin>> pending_login;
+    std::atomic<std::uint64_t> login_generation{0};
+    lib::AsyncLock sign_in_lock;
+};
+
+}  // namespace auth

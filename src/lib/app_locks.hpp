@@ -1,0 +1,28 @@
+#pragma once
+// The program's own locks, shared by every command for the whole run.
+
+#include "lib/async_lock.hpp"
+#include "lib/poison_mutex.hpp"
+
+#include <cstdint>
+
+namespace lib {
+
+struct WindowRestore {
+    bool maximized = false;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+};
+
+inline constexpr const char* kWindowStateBusy = "Fensterstatus ist belegt.";
+inline constexpr const char* kPoisonedLock = "poisoned lock: another task failed inside";
+
+struct AppLocks {
+    AsyncLock operation_lock;
+    PoisonMutex<WindowRestore> window_restore;
+    PoisonMutex<Empty> state_file_lock;
+};
+
+}  // namespace lib

@@ -1,0 +1,31 @@
+#pragma once
+// The shell between the window and the bridge: serves our assets with the policy, admits
+// shell commands by the permission table and hands everything else to the bridge.
+
+#include "lib/app_context.hpp"
+#include "lib/bridge.hpp"
+
+#include <atomic>
+
+namespace lib {
+
+class Shell : public platform::ShellHost {
+public:
+    Shell(const AppContext& context, App& app, Shared& shared);
+
+    platform::SchemeReply serve(const std::string& path) override;
+    void call(platform::PageCall call, platform::Window& window) override;
+
+    // The same path for callers without a web view (the test tool).
+    void call_from(std::string_view name, json arguments, bool from_own_page, platform::Window* window, const Responder& respond);
+
+private:
+    void shell_command(std::string_view name, const json& arguments, platform::Window* window, const Responder& respond);
+
+    const AppContext& m_context;
+    App& m_app;
+    Shared& m_shared;
+    std::atomic<std::uint64_t> m_next_listener{1};
+};
+
+}  // namespace lib

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace lib {
+
+// Assembles the application and runs the window's event loop; ends the process.
+[[noreturn]] void run();
+
+}  // namespace lib

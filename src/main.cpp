@@ -1,0 +1,4 @@
+#include "lib/startup.hpp"
+
+// Command-line arguments are ignored.
+int main() { lib::run(); }

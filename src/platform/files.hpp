@@ -1,0 +1,52 @@
+#pragma once
+// The only door to the file system. Tests wrap it to inject faults (fail the N-th rename, ...).
+
+#include "platform/result.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+enum class EntryKind { missing, file, directory, symlink, other };
+
+struct EntryInfo {
+    EntryKind kind = EntryKind::missing;
+    std::uint64_t size = 0;
+};
+
+class Files {
+public:
+    virtual ~Files() = default;
+
+    // lstat: never follows a link; a missing entry is kind `missing`, not an error.
+    virtual Result<EntryInfo> status(const fs::path& path) = 0;
+    // mkdir of one level; an existing folder is fine.
+    virtual Result<void> create_directory(const fs::path& path) = 0;
+    // Opens without following links, requires a regular file, reads at most limit + 1 bytes.
+    // Returns the bytes read; the caller compares the size with its limit.
+    virtual Result<std::string> read_limited(const fs::path& path, std::uint64_t limit) = 0;
+    // Exclusive ".tmp" + six letters/digits folder inside parent.
+    virtual Result<fs::path> make_temp_dir(const fs::path& parent) = 0;
+    // Exclusive ".tmp" + six letters/digits file inside parent, written, flushed and synced.
+    virtual Result<fs::path> write_temp_file(const fs::path& parent, std::string_view bytes) = 0;
+    // Creates or truncates, writes, syncs.
+    virtual Result<void> write_file(const fs::path& path, std::string_view bytes) = 0;
+    virtual Result<void> copy_file(const fs::path& from, const fs::path& to) = 0;  // overwrites
+    virtual Result<void> rename(const fs::path& from, const fs::path& to) = 0;     // replaces
+    virtual Result<void> rename_no_replace(const fs::path& from, const fs::path& to) = 0;
+    virtual Result<void> remove_file(const fs::path& path) = 0;
+    virtual Result<void> remove_all(const fs::path& path) = 0;
+    virtual Result<void> sync_directory(const fs::path& path) = 0;
+};
+
+// The real file system of this machine.
+Files& real_files();
+
+// "<message> (os error N)" for an errno value.
+std::string os_error_text(int code);
+
+}  // namespace platform

@@ -1,0 +1,58 @@
+// Installed by the shell at document start in the top frame of our own page: the call
+// function, the event subscription, the drag region and the desktop-mode marker.
+(() => {
+  const token = "@TOKEN@";
+  const post = window.webkit.messageHandlers.kest;
+  const listeners = new Map();
+
+  async function invoke(name, args) {
+    let reply;
+    try {
+      reply = await post.postMessage({ token, name: String(name), args: JSON.stringify(args ?? {}) });
+    } catch (error) {
+      throw String(error && error.message ? error.message : error);
+    }
+    const parsed = JSON.parse(reply);
+    if ("err" in parsed) throw parsed.err;
+    return parsed.ok;
+  }
+
+  async function listen(event, handler) {
+    const id = await invoke("plugin:event|listen", { event, target: { kind: "Any" }, handler: 0 });
+    if (!listeners.has(event)) listeners.set(event, new Map());
+    listeners.get(event).set(id, handler);
+    return async () => {
+      listeners.get(event)?.delete(id);
+      await invoke("plugin:event|unlisten", { event, eventId: id });
+    };
+  }
+
+  function dispatch(event, payload) {
+    const handlers = listeners.get(event);
+    if (!handlers) return;
+    for (const [id, handler] of handlers) {
+      try {
+        handler({ event, id, payload });
+      } catch (error) {
+        console.error(error);
+      }
+    }
+  }
+
+  // A press on an element marked as drag region moves the window; a double press toggles maximise.
+  window.addEventListener("mousedown", (e) => {
+    if (e.button !== 0 || !(e.target instanceof Element) || !e.target.hasAttribute("data-kest-drag-region")) return;
+    if (e.detail === 2) {
+      invoke("plugin:window|internal_toggle_maximize", {}).catch(() => {});
+    } else if (e.detail === 1) {
+      invoke("plugin:window|start_dragging", {}).catch(() => {});
+    }
+  });
+
+  Object.defineProperty(window, "__KEST_SHELL__", {
+    value: Object.freeze({ invoke, listen, dispatch }),
+    writable: false,
+    configurable: false,
+    enumerable: false,
+  });
+})();

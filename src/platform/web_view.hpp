@@ -1,0 +1,104 @@
+#pragma once
+// The window shell: one frameless window with a web view that shows our own scheme.
+// Everything GTK and WebKit stays behind this interface.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+struct WindowSettings {
+    std::string label;
+    std::string title;
+    int width = 0;
+    int height = 0;
+    int min_width = 0;
+    int min_height = 0;
+    bool centered = true;
+    bool decorations = false;
+    bool transparent = true;
+    bool focused = true;
+    bool resizable = true;
+    bool visible = true;
+    std::uint8_t background[4] = {0, 0, 0, 0};  // r g b a
+    bool developer_tools = false;
+    bool zoom_hotkeys = false;
+};
+
+struct PhysicalSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+struct PhysicalPosition {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+};
+
+// Window operations in physical pixels; all on the UI thread.
+class Window {
+public:
+    virtual ~Window() = default;
+    virtual std::string label() const = 0;
+    virtual void minimize() = 0;
+    virtual void maximize() = 0;
+    virtual void unmaximize() = 0;
+    virtual bool is_maximized() = 0;
+    virtual PhysicalSize inner_size() = 0;
+    virtual PhysicalPosition outer_position() = 0;
+    virtual void set_inner_size(PhysicalSize size) = 0;
+    virtual void set_outer_position(PhysicalPosition position) = 0;
+    // Drag of the window from the last primary-button press in the page.
+    virtual void start_dragging() = 0;
+};
+
+struct SchemeReply {
+    int status = 200;
+    std::string content_type;
+    std::string body;
+    std::string content_security_policy;  // empty: no header
+};
+
+// One call from the page. `reply` must be called exactly once, from any thread.
+struct PageCall {
+    std::string name;
+    std::string arguments_json;  // the arguments object as JSON text
+    bool from_own_page = false;  // top frame of our own scheme, with the bridge's token
+    std::function<void(bool ok, std::string json)> reply;
+};
+
+class ShellHost {
+public:
+    virtual ~ShellHost() = default;
+    virtual SchemeReply serve(const std::string& path) = 0;
+    virtual void call(PageCall call, Window& window) = 0;
+};
+
+// Initialises the toolkit without reading the command line; false with a reason when no display.
+bool init_gui(std::string& error);
+
+// Runs `task` on the UI thread (from any thread).
+void post_to_ui(std::function<void()> task);
+
+class WebViewApp {
+public:
+    virtual ~WebViewApp() = default;
+    // Creates the window and loads the page; false with a reason when it can't.
+    virtual bool open(const WindowSettings& settings, ShellHost& host, std::string& error) = 0;
+    // Runs the event loop until exit(); returns the exit code.
+    virtual int run() = 0;
+    // Thread safe: delivers an event to listening pages.
+    virtual void emit(const std::string& event, const std::string& payload_json) = 0;
+    // Thread safe: ends the event loop with `code`.
+    virtual void exit(int code) = 0;
+};
+
+std::unique_ptr<WebViewApp> make_web_view_app();
+
+// Our page scheme and origin.
+inline constexpr const char* kPageScheme = "kest";
+inline constexpr const char* kPageOrigin = "kest://localhost";
+
+}  // namespace platform

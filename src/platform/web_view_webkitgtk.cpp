@@ -1,0 +1,439 @@
+// The window shell on GTK 3 and WebKitGTK 4.1: one undecorated transparent window, our own
+// URI scheme serving the assets, script messages carrying calls, evaluate_javascript events.
+
+#include "platform/desktop.hpp"
+#include "platform/web_view.hpp"
+
+#include <gtk/gtk.h>
+#include <openssl/rand.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+extern const char* const kShellBridgeScript;  // generated from page/shell_bridge.js
+
+namespace {
+
+#ifdef KEST_AUTOMATION
+constexpr gboolean kAutomation = TRUE;
+#else
+constexpr gboolean kAutomation = FALSE;
+#endif
+
+template <typename T>
+struct GObjectDeleter {
+    void operator()(T* object) const
+    {
+        if (object)
+            g_object_unref(object);
+    }
+};
+template <typename T>
+using GPtr = std::unique_ptr<T, GObjectDeleter<T>>;
+
+bool has_scheme(const char* uri, std::initializer_list<const char*> schemes)
+{
+    if (!uri)
+        return false;
+    g_autofree char* scheme = g_uri_parse_scheme(uri);
+    if (!scheme)
+        return false;
+    for (const char* allowed : schemes)
+        if (g_ascii_strcasecmp(scheme, allowed) == 0)
+            return true;
+    return false;
+}
+
+bool is_own_page(const char* uri)
+{
+    const std::string prefix = std::string(kPageOrigin) + "/";
+    return uri && std::strncmp(uri, prefix.c_str(), prefix.size()) == 0;
+}
+
+std::string random_token()
+{
+    unsigned char bytes[24];
+    if (RAND_bytes(bytes, sizeof bytes) != 1)
+        for (auto& b : bytes)
+            b = static_cast<unsigned char>(g_random_int());
+    static const char kHex[] = "0123456789abcdef";
+    std::string token;
+    for (unsigned char b : bytes) {
+        token += kHex[b >> 4];
+        token += kHex[b & 15];
+    }
+    return token;
+}
+
+std::string js_string(const std::string& text)
+{
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default:
+            if (c < 0x20) {
+                char buffer[8];
+                g_snprintf(buffer, sizeof buffer, "\\u%04x", c);
+                out += buffer;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+class GtkShellWindow;
+
+class WebKitApp final : public WebViewApp {
+public:
+    ~WebKitApp() override;
+    bool open(const WindowSettings& settings, ShellHost& host, std::string& error) override;
+    int run() override;
+    void emit(const std::string& event, const std::string& payload_json) override;
+    void exit(int code) override;
+
+    ShellHost* host = nullptr;
+    GtkWidget* window = nullptr;
+    WebKitWebView* view = nullptr;
+    std::string label;
+    std::string token;
+    std::unique_ptr<GtkShellWindow> shell_window;
+    std::atomic<int> exit_code{0};
+    // the last primary-button press in the page, for window dragging
+    guint press_button = 0;
+    gint press_x = 0;
+    gint press_y = 0;
+    guint32 press_time = 0;
+};
+
+class GtkShellWindow final : public Window {
+public:
+    explicit GtkShellWindow(WebKitApp& app) : m_app(app) {}
+    std::string label() const override { return m_app.label; }
+    void minimize() override { gtk_window_iconify(gtk()); }
+    void maximize() override { gtk_window_maximize(gtk()); settle(); }
+    void unmaximize() override { gtk_window_unmaximize(gtk()); settle(); }
+    bool is_maximized() override { return gtk_window_is_maximized(gtk()); }
+    PhysicalSize inner_size() override
+    {
+        gint w = 0, h = 0;
+        gtk_window_get_size(gtk(), &w, &h);
+        const int scale = gtk_widget_get_scale_factor(m_app.window);
+        return {static_cast<std::uint32_t>(w * scale), static_cast<std::uint32_t>(h * scale)};
+    }
+    PhysicalPosition outer_position() override
+    {
+        gint x = 0, y = 0;
+        gtk_window_get_position(gtk(), &x, &y);
+        const int scale = gtk_widget_get_scale_factor(m_app.window);
+        return {x * scale, y * scale};
+    }
+    void set_inner_size(PhysicalSize size) override
+    {
+        const int scale = gtk_widget_get_scale_factor(m_app.window);
+        gtk_window_resize(gtk(), static_cast<gint>(size.width) / scale, static_cast<gint>(size.height) / scale);
+        settle();
+    }
+    void set_outer_position(PhysicalPosition position) override
+    {
+        const int scale = gtk_widget_get_scale_factor(m_app.window);
+        gtk_window_move(gtk(), position.x / scale, position.y / scale);
+        settle();
+    }
+    void start_dragging() override
+    {
+        if (m_app.press_button == 0)
+            return;
+        gtk_window_begin_move_drag(gtk(), static_cast<gint>(m_app.press_button), m_app.press_x, m_app.press_y, m_app.press_time);
+    }
+
+private:
+    GtkWindow* gtk() { return GTK_WINDOW(m_app.window); }
+    // Lets the window manager answer before the next operation reads the frame.
+    void settle()
+    {
+        gdk_display_sync(gtk_widget_get_display(m_app.window));
+        for (int i = 0; i < 50 && gtk_events_pending(); ++i)
+            gtk_main_iteration_do(FALSE);
+    }
+    WebKitApp& m_app;
+};
+
+void serve_scheme(WebKitURISchemeRequest* request, gpointer data)
+{
+    auto* app = static_cast<WebKitApp*>(data);
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    SchemeReply reply = app->host->serve(path ? path : "/");
+    auto* bytes = g_bytes_new(reply.body.data(), reply.body.size());
+    GPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+    g_bytes_unref(bytes);
+    GPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(reply.body.size())));
+    webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(reply.status), nullptr);
+    webkit_uri_scheme_response_set_content_type(response.get(), reply.content_type.c_str());
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    if (!reply.content_security_policy.empty())
+        soup_message_headers_append(headers, "Content-Security-Policy", reply.content_security_policy.c_str());
+    soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+// Addresses the page may hand to the default browser.
+bool is_external(const char* uri) { return has_scheme(uri, {"http", "https", "mailto", "tel"}); }
+
+gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer)
+{
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        webkit_policy_decision_use(decision);
+        return TRUE;
+    }
+    auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = webkit_uri_request_get_uri(request);
+    const bool clicked = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+    const guint modifiers = webkit_navigation_action_get_modifiers(action);
+    const bool new_tab_click = clicked && (modifiers & (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) != 0 &&
+                               (modifiers & (GDK_META_MASK | GDK_MOD1_MASK)) == 0 &&
+                               webkit_navigation_action_get_mouse_button(action) == 1;
+
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION || new_tab_click) {
+        if (is_external(uri))
+            (void)real_desktop().open_url(uri);
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    // The view never leaves our own scheme, not by location changes, links or redirects.
+    if (is_own_page(uri) || (uri && std::strcmp(uri, "about:blank") == 0))
+        webkit_policy_decision_use(decision);
+    else
+        webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+GtkWidget* refuse_new_view(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+gboolean remember_press(GtkWidget*, GdkEventButton* event, gpointer data)
+{
+    auto* app = static_cast<WebKitApp*>(data);
+    if (event->type == GDK_BUTTON_PRESS && event->button == 1) {
+        app->press_button = event->button;
+        app->press_x = static_cast<gint>(event->x_root);
+        app->press_y = static_cast<gint>(event->y_root);
+        app->press_time = event->time;
+    }
+    return FALSE;
+}
+
+std::string property_string(JSCValue* object, const char* name)
+{
+    GPtr<JSCValue> value(jsc_value_object_get_property(object, name));
+    if (!value || !jsc_value_is_string(value.get()))
+        return {};
+    g_autofree char* text = jsc_value_to_string(value.get());
+    return text ? text : "";
+}
+
+gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data)
+{
+    auto* app = static_cast<WebKitApp*>(data);
+    PageCall call;
+    if (jsc_value_is_object(message)) {
+        call.name = property_string(message, "name");
+        call.arguments_json = property_string(message, "args");
+        call.from_own_page = property_string(message, "token") == app->token && is_own_page(webkit_web_view_get_uri(app->view));
+    }
+    webkit_script_message_reply_ref(reply);
+    JSCContext* context = jsc_value_get_context(message);
+    g_object_ref(context);
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    call.reply = [reply, context, answered](bool ok, std::string json) {
+        if (answered->exchange(true))
+            return;
+        std::string envelope = std::string(ok ? "{\"ok\":" : "{\"err\":") + json + "}";
+        post_to_ui([reply, context, envelope = std::move(envelope)] {
+            GPtr<JSCValue> value(jsc_value_new_string(context, envelope.c_str()));
+            webkit_script_message_reply_return_value(reply, value.get());
+            webkit_script_message_reply_unref(reply);
+            g_object_unref(context);
+        });
+    };
+    app->host->call(std::move(call), *app->shell_window);
+    return TRUE;
+}
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data)
+{
+    static_cast<WebKitApp*>(data)->exit(0);
+    return TRUE;
+}
+
+#ifdef KEST_AUTOMATION
+WebKitWebView* automation_view(WebKitAutomationSession*, gpointer data) { return static_cast<WebKitApp*>(data)->view; }
+
+void automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data)
+{
+    auto* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, "kest-client");
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(automation_view), data);
+}
+
+void view_closed(WebKitWebView*, gpointer data) { static_cast<WebKitApp*>(data)->exit(0); }
+#endif
+
+WebKitApp::~WebKitApp() = default;
+
+bool WebKitApp::open(const WindowSettings& settings, ShellHost& shell_host, std::string& error)
+{
+    host = &shell_host;
+    label = settings.label;
+    token = random_token();
+    shell_window = std::make_unique<GtkShellWindow>(*this);
+
+    WebKitWebContext* context = webkit_web_context_new();
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, kPageScheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kPageScheme);
+    webkit_web_context_register_uri_scheme(context, kPageScheme, serve_scheme, this, nullptr);
+#ifdef KEST_AUTOMATION
+    webkit_web_context_set_automation_allowed(context, TRUE);
+    g_signal_connect(context, "automation-started", G_CALLBACK(automation_started), this);
+#endif
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    std::string script = kShellBridgeScript;
+    if (const auto at = script.find("@TOKEN@"); at != std::string::npos)
+        script.replace(at, 7, token);
+    const char* allow[] = {"kest://localhost/*", nullptr};
+    WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+    webkit_user_content_manager_add_script(content, user_script);
+    webkit_user_script_unref(user_script);
+    g_signal_connect(content, "script-message-with-reply-received::kest", G_CALLBACK(on_call), this);
+    if (!webkit_user_content_manager_register_script_message_handler_with_reply(content, "kest", nullptr)) {
+        error = "the script message handler could not be registered";
+        return false;
+    }
+
+    WebKitSettings* view_settings = webkit_settings_new();
+    webkit_settings_set_enable_developer_extras(view_settings, settings.developer_tools);
+    webkit_settings_set_javascript_can_open_windows_automatically(view_settings, FALSE);
+    webkit_settings_set_enable_back_forward_navigation_gestures(view_settings, FALSE);
+    webkit_settings_set_hardware_acceleration_policy(view_settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+
+    GObject* created = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
+                                             "settings", view_settings, "is-controlled-by-automation", kAutomation, nullptr));
+    g_object_unref(context);
+    g_object_unref(content);
+    g_object_unref(view_settings);
+    if (!created || !WEBKIT_IS_WEB_VIEW(created)) {
+        error = "the web view could not be created";
+        return false;
+    }
+    view = WEBKIT_WEB_VIEW(created);
+    const GdkRGBA background{settings.background[0] / 255.0, settings.background[1] / 255.0, settings.background[2] / 255.0,
+                             settings.background[3] / 255.0};
+    webkit_web_view_set_background_color(view, &background);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), this);
+    g_signal_connect(view, "create", G_CALLBACK(refuse_new_view), this);
+    g_signal_connect(view, "button-press-event", G_CALLBACK(remember_press), this);
+#ifdef KEST_AUTOMATION
+    g_signal_connect(view, "close", G_CALLBACK(view_closed), this);
+#endif
+
+    window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWindow* gtk_window = GTK_WINDOW(window);
+    gtk_window_set_title(gtk_window, settings.title.c_str());
+    gtk_window_set_decorated(gtk_window, settings.decorations);
+    gtk_window_set_resizable(gtk_window, settings.resizable);
+    gtk_window_set_default_size(gtk_window, settings.width, settings.height);
+    GdkGeometry hints{};
+    hints.min_width = settings.min_width;
+    hints.min_height = settings.min_height;
+    gtk_window_set_geometry_hints(gtk_window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+    if (settings.centered)
+        gtk_window_set_position(gtk_window, GTK_WIN_POS_CENTER);
+    if (settings.transparent) {
+        GdkScreen* screen = gtk_widget_get_screen(window);
+        if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen))
+            gtk_widget_set_visual(window, visual);
+        gtk_widget_set_app_paintable(window, TRUE);
+    }
+    gtk_window_set_accept_focus(gtk_window, TRUE);
+    gtk_window_set_focus_on_map(gtk_window, settings.focused);
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), this);
+
+    webkit_web_view_load_uri(view, (std::string(kPageOrigin) + "/").c_str());
+    if (settings.visible) {
+        gtk_widget_show_all(window);
+        if (settings.focused)
+            gtk_window_present(gtk_window);
+    }
+    gtk_widget_grab_focus(GTK_WIDGET(view));
+    return true;
+}
+
+int WebKitApp::run()
+{
+    gtk_main();
+    return exit_code.load();
+}
+
+void WebKitApp::emit(const std::string& event, const std::string& payload_json)
+{
+    std::string script = "window.__KEST_SHELL__ && window.__KEST_SHELL__.dispatch(" + js_string(event) + ", " + payload_json + "); void 0;";
+    post_to_ui([this, script = std::move(script)] {
+        webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+                                            nullptr, nullptr);
+    });
+}
+
+void WebKitApp::exit(int code)
+{
+    exit_code = code;
+    post_to_ui([] { gtk_main_quit(); });
+}
+
+gboolean run_task(gpointer data)
+{
+    std::unique_ptr<std::function<void()>> task(static_cast<std::function<void()>*>(data));
+    (*task)();
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+bool init_gui(std::string& error)
+{
+    if (gtk_init_check(nullptr, nullptr))
+        return true;
+    const char* display = g_getenv("DISPLAY");
+    const char* wayland = g_getenv("WAYLAND_DISPLAY");
+    if ((!display || !*display) && (!wayland || !*wayland))
+        error = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+    else
+        error = std::string("cannot open display ") + (display && *display ? display : wayland);
+    return false;
+}
+
+void post_to_ui(std::function<void()> task)
+{
+    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_task, new std::function<void()>(std::move(task)), nullptr);
+}
+
+std::unique_ptr<WebViewApp> make_web_view_app() { return std::make_unique<WebKitApp>(); }
+
+}  // namespace platform

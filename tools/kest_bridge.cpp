@@ -1,0 +1,149 @@
+// Test tool: hosts the real command bridge and shared state without a window.
+// One call per line on standard input: {"cmd": NAME, "args": {...}}; one line per reply,
+// {"ok": VALUE} or {"err": TEXT}, and one per event, {"event": NAME, "payload": VALUE}.
+//
+// Switches (test transport only):
+//   --ca FILE           trust FILE besides the system's CAs
+//   --connect-to H:P:H2:P2  curl CONNECT_TO entry (repeatable)
+//   --host NAME=ORIGIN  service origin override (repeatable)
+//   --window LABEL      label of the stand-in calling window (default "main"; "none": no window)
+//   --foreign           calls come from a page that is not our own
+
+#include "auth/auth_state.hpp"
+#include "discord/presence_state.hpp"
+#include "lib/app_context.hpp"
+#include "lib/runtime.hpp"
+#include "lib/shell.hpp"
+
+#include <condition_variable>
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <string>
+
+namespace {
+
+std::mutex g_output;
+
+void write_line(const lib::json& line)
+{
+    std::scoped_lock lock(g_output);
+    std::cout << line.dump(-1, ' ', false, lib::json::error_handler_t::replace) << "\n" << std::flush;
+}
+
+class BridgeApp final : public lib::App {
+public:
+    platform::Files& files() override { return platform::real_files(); }
+    platform::Desktop& desktop() override { return platform::real_desktop(); }
+    void emit(std::string_view event, const lib::json& payload) override
+    {
+        write_line(lib::json{{"event", std::string(event)}, {"payload", payload}});
+    }
+    void exit(int code) override
+    {
+        std::cout << std::flush;
+        std::_Exit(code);
+    }
+    const lib::HttpTransport& transport() const override { return m_transport; }
+    lib::HttpTransport m_transport;
+};
+
+// A window that keeps its frame in memory, for the shell's window commands.
+class HeadlessWindow final : public platform::Window {
+public:
+    explicit HeadlessWindow(std::string label) : m_label(std::move(label)) {}
+    std::string label() const override { return m_label; }
+    void minimize() override {}
+    void maximize() override { m_maximized = true; }
+    void unmaximize() override { m_maximized = false; }
+    bool is_maximized() override { return m_maximized; }
+    platform::PhysicalSize inner_size() override { return m_size; }
+    platform::PhysicalPosition outer_position() override { return m_position; }
+    void set_inner_size(platform::PhysicalSize size) override { m_size = size; }
+    void set_outer_position(platform::PhysicalPosition position) override { m_position = position; }
+    void start_dragging() override {}
+
+private:
+    std::string m_label;
+    bool m_maximized = false;
+    platform::PhysicalSize m_size{1440, 940};
+    platform::PhysicalPosition m_position{240, 70};
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    BridgeApp app;
+    std::string window_label = "main";
+    bool own_page = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto next = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::cerr << "kest-bridge: " << arg << " needs a value\n";
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (arg == "--ca")
+            app.m_transport.extra_ca_file = next();
+        else if (arg == "--connect-to")
+            app.m_transport.connect_to.push_back(next());
+        else if (arg == "--host") {
+            const std::string value = next();
+            const auto eq = value.find('=');
+            app.m_transport.hosts[value.substr(0, eq)] = eq == std::string::npos ? "" : value.substr(eq + 1);
+        } else if (arg == "--window")
+            window_label = next();
+        else if (arg == "--foreign")
+            own_page = false;
+        else {
+            std::cerr << "kest-bridge: unknown switch " << arg << "\n";
+            return 2;
+        }
+    }
+
+    static lib::AppLocks locks;
+    static auth::AuthState auth_state;
+    static auto presence = discord::presence_state_new();
+    static lib::Shared shared{locks, auth_state, *presence};
+    static lib::AppContext context = lib::build_app_context(lib::embedded_assets());
+    lib::Shell shell(context, app, shared);
+    HeadlessWindow window(window_label);
+
+    std::mutex pending_mutex;
+    std::condition_variable pending_done;
+    int pending = 0;
+
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (line.find_first_not_of(" \t\r") == std::string::npos)
+            continue;
+        const auto call = lib::json::parse(line, nullptr, false);
+        if (call.is_discarded() || !call.is_object() || !call.contains("cmd") || !call["cmd"].is_string()) {
+            write_line(lib::json{{"err", "kest-bridge: unreadable call line"}});
+            continue;
+        }
+        {
+            std::scoped_lock lock(pending_mutex);
+            ++pending;
+        }
+        lib::Responder respond = [&](const lib::CommandResult& result) {
+            if (result)
+                write_line(lib::json{{"ok", lib::json::parse(result->json, nullptr, false)}});
+            else
+                write_line(lib::json{{"err", result.error().message}});
+            std::scoped_lock lock(pending_mutex);
+            --pending;
+            pending_done.notify_all();
+        };
+        lib::json arguments = call.contains("args") ? call["args"] : lib::json::object();
+        shell.call_from(call["cmd"].get<std::string>(), std::move(arguments), own_page,
+                        window_label == "none" ? nullptr : &window, respond);
+    }
+    std::unique_lock lock(pending_mutex);
+    pending_done.wait(lock, [&] { return pending == 0; });
+    std::cout << std::flush;
+    std::_Exit(0);
+}
