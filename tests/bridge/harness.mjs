@@ -1,0 +1,70 @@
+// Drives build/kest-bridge: one JSON call per line in, one reply or event per line out.
+import { spawn } from "node:child_process";
+import { mkdtempSync, mkdirSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, dirname } from "node:path";
+import { createInterface } from "node:readline";
+import { fileURLToPath } from "node:url";
+
+export const ROOT = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
+export const BUILD = process.env.KEST_BUILD_DIR ?? join(ROOT, "build");
+export const BRIDGE = join(BUILD, "kest-bridge");
+
+// A private home: HOME and the XDG folders in a fresh temporary folder.
+export function makeHome() {
+  const root = mkdtempSync(join(tmpdir(), "kest-home-"));
+  const env = {
+    HOME: join(root, "home"),
+    XDG_DATA_HOME: join(root, "data"),
+    XDG_CONFIG_HOME: join(root, "config"),
+    XDG_CACHE_HOME: join(root, "cache"),
+    XDG_RUNTIME_DIR: join(root, "run"),
+    TMPDIR: join(root, "tmp"),
+  };
+  for (const dir of Object.values(env)) mkdirSync(dir, { recursive: true, mode: 0o700 });
+  return {
+    root,
+    env,
+    dataDir: join(env.XDG_DATA_HOME, "app.lumoclient.launcher"),
+    cleanup: () => rmSync(root, { recursive: true, force: true }),
+  };
+}
+
+// Starts the tool. `args` are its switches; `env` is merged over a minimal environment.
+export function startBridge({ args = [], env = {}, home } = {}) {
+  const child = spawn(BRIDGE, args, {
+    env: { PATH: process.env.PATH, LANG: "C.UTF-8", ...(home ? home.env : {}), ...env },
+    stdio: ["pipe", "pipe", "pipe"],
+  });
+  const replies = [];
+  const events = [];
+  const waiting = [];
+  let stderr = "";
+  child.stderr.on("data", (chunk) => (stderr += chunk));
+  const lines = createInterface({ input: child.stdout });
+  lines.on("line", (line) => {
+    const message = JSON.parse(line);
+    if ("event" in message) events.push(message);
+    else if (waiting.length) waiting.shift()(message);
+    else replies.push(message);
+  });
+  const exited = new Promise((resolve) => child.on("exit", (code, signal) => resolve({ code, signal })));
+
+  // Sends one call; resolves with its reply ({ok} or {err}). Replies come in completion order.
+  function call(cmd, args = {}) {
+    child.stdin.write(JSON.stringify({ cmd, args }) + "\n");
+    return nextReply();
+  }
+  function send(cmd, args = {}) {
+    child.stdin.write(JSON.stringify({ cmd, args }) + "\n");
+  }
+  function nextReply() {
+    if (replies.length) return Promise.resolve(replies.shift());
+    return new Promise((resolve) => waiting.push(resolve));
+  }
+  async function close() {
+    child.stdin.end();
+    return exited;
+  }
+  return { child, call, send, nextReply, events, close, exited, stderr: () => stderr };
+}
