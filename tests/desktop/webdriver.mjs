@@ -1,0 +1,130 @@
+// A small WebDriver client for the launcher's automation build, driven through WebKitWebDriver.
+import { spawn, execFileSync } from "node:child_process";
+import { mkdtempSync, writeFileSync, chmodSync, readFileSync, existsSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join, dirname } from "node:path";
+import { fileURLToPath } from "node:url";
+
+export const ROOT = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
+export const BUILD = process.env.KEST_BUILD_DIR ?? join(ROOT, "build");
+export const LAUNCHER = join(BUILD, "kest-client-automation");
+
+async function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+    server.on("error", reject);
+  });
+}
+
+// A recording stand-in for xdg-open, first on PATH; returns the folder and the log path.
+export function recordingXdgOpen() {
+  const dir = mkdtempSync(join(tmpdir(), "kest-xdg-"));
+  const log = join(dir, "calls.log");
+  writeFileSync(join(dir, "xdg-open"), `#!/bin/sh\nprintf '%s\\n' "$@" >> "${log}"\n`);
+  chmodSync(join(dir, "xdg-open"), 0o755);
+  return { dir, log, calls: () => (existsSync(log) ? readFileSync(log, "utf8").split("\n").filter(Boolean) : []) };
+}
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+export async function waitFor(check, { timeout = 5000, interval = 50, what = "condition" } = {}) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(interval);
+  }
+}
+
+// Starts WebKitWebDriver and one session of the launcher. `env` reaches the launcher.
+export async function startLauncher({ env = {}, binary = LAUNCHER } = {}) {
+  const port = await freePort();
+  const driver = spawn("WebKitWebDriver", [`--port=${port}`], {
+    env: { ...process.env, ...env },
+    stdio: ["ignore", "ignore", "pipe"],
+  });
+  let driverLog = "";
+  driver.stderr.on("data", (chunk) => (driverLog += chunk));
+  const base = `http://127.0.0.1:${port}`;
+  async function request(method, path, body) {
+    const response = await fetch(base + path, {
+      method,
+      headers: { "content-type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const reply = await response.json();
+    if (reply.value && reply.value.error) {
+      const error = new Error(`${reply.value.error}: ${reply.value.message}`);
+      error.webdriver = reply.value.error;
+      throw error;
+    }
+    return reply.value;
+  }
+  await waitFor(
+    async () => {
+      try {
+        await request("GET", "/status");
+        return true;
+      } catch {
+        return false;
+      }
+    },
+    { what: "WebKitWebDriver" },
+  );
+  const session = await request("POST", "/session", {
+    capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary, args: [] } } },
+  });
+  const id = session.sessionId;
+  const s = (path) => `/session/${id}${path}`;
+  const api = {
+    execute: (script, args = []) => request("POST", s("/execute/sync"), { script, args }),
+    executeAsync: (script, args = []) => request("POST", s("/execute/async"), { script, args }),
+    // Calls a command through the page's own bridge; resolves {ok} or {err}.
+    invoke: (name, args = {}) =>
+      request("POST", s("/execute/async"), {
+        script:
+          "const done = arguments[arguments.length - 1];" +
+          "window.__KEST_SHELL__.invoke(arguments[0], arguments[1]).then((ok) => done({ ok }), (err) => done({ err }));",
+        args: [name, args],
+      }),
+    url: () => request("GET", s("/url")),
+    rect: () => request("GET", s("/window/rect")),
+    setRect: (rect) => request("POST", s("/window/rect"), rect),
+    find: (css) => request("POST", s("/element"), { using: "css selector", value: css }),
+    click: async (css) => {
+      const element = await api.find(css);
+      const key = Object.keys(element)[0];
+      return request("POST", s(`/element/${element[key]}/click`), {});
+    },
+    actions: (actions) => request("POST", s("/actions"), { actions }),
+    driverLog: () => driverLog,
+    async close() {
+      try {
+        await request("DELETE", s(""));
+      } catch {
+        // the launcher may have ended already
+      }
+      driver.kill();
+    },
+  };
+  return api;
+}
+
+// Colour of one pixel of the X screen, through ImageMagick.
+export function screenPixel(x, y) {
+  const out = execFileSync("import", ["-window", "root", "-crop", `1x1+${x}+${y}`, "-depth", "8", "txt:-"], { encoding: "utf8" });
+  const match = out.match(/\((\d+),(\d+),(\d+)/);
+  return match ? [Number(match[1]), Number(match[2]), Number(match[3])] : null;
+}
+
+// The X11 window of the launcher by its title; for properties the WebDriver can't see.
+export function xprop(title, property) {
+  const id = execFileSync("xdotool", ["search", "--name", `^${title}$`], { encoding: "utf8" }).trim().split("\n")[0];
+  return execFileSync("xprop", ["-id", id, property], { encoding: "utf8" });
+}
