@@ -57,11 +57,9 @@ Result<const json*> Args::member(std::string_view key) const
         return argument_error(key, "expected a value for key " + std::string(key) + " but the call carried a bytes payload");
     if (m_arguments.is_object()) {
         const auto found = m_arguments.find(key);
-        if (found != m_arguments.end()) {
-            if (found->is_null())
-                return argument_error(key, type_reason(*found, "a value"));
+        // null fails the type check of every reader
+        if (found != m_arguments.end())
             return &*found;
-        }
     }
     return argument_error(key, "command " + m_command + " missing required key " + std::string(key));
 }
@@ -100,7 +98,13 @@ Result<std::vector<std::string>> Args::texts(std::string_view key) const
 bool invoke_handler(std::string_view name, json arguments, bool raw_bytes, App& app, platform::Window* window,
                     Shared& shared, const Responder& respond)
 {
-    for (const auto& row : command_table()) {
+    return invoke_handler(command_table(), name, std::move(arguments), raw_bytes, app, window, shared, respond);
+}
+
+bool invoke_handler(std::span<const CommandRow> table, std::string_view name, json arguments, bool raw_bytes, App& app,
+                    platform::Window* window, Shared& shared, const Responder& respond)
+{
+    for (const auto& row : table) {
         if (row.name != name)
             continue;
         Args args(std::string(name), std::move(arguments), raw_bytes);

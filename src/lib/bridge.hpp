@@ -143,4 +143,8 @@ using Responder = std::function<void(const CommandResult&)>;
 bool invoke_handler(std::string_view name, json arguments, bool raw_bytes, App& app, platform::Window* window,
                     Shared& shared, const Responder& respond);
 
+// The same over a given table (tests).
+bool invoke_handler(std::span<const CommandRow> table, std::string_view name, json arguments, bool raw_bytes, App& app,
+                    platform::Window* window, Shared& shared, const Responder& respond);
+
 }  // namespace lib
