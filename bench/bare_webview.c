@@ -23,6 +23,15 @@ static void automation_started(WebKitWebContext *context, WebKitAutomationSessio
     g_signal_connect(session, "create-web-view", G_CALLBACK(create_view), NULL);
 }
 
+/* The baseline round trip: the page posts a message and gets it back. */
+static gboolean echo(WebKitUserContentManager *manager, JSCValue *message, WebKitScriptMessageReply *reply, gpointer data)
+{
+    (void)manager;
+    (void)data;
+    webkit_script_message_reply_return_value(reply, message);
+    return TRUE;
+}
+
 int main(void)
 {
     if (!gtk_init_check(NULL, NULL))
@@ -30,7 +39,11 @@ int main(void)
     WebKitWebContext *context = webkit_web_context_new();
     webkit_web_context_set_automation_allowed(context, TRUE);
     g_signal_connect(context, "automation-started", G_CALLBACK(automation_started), NULL);
-    view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "is-controlled-by-automation", TRUE, NULL));
+    WebKitUserContentManager *content = webkit_user_content_manager_new();
+    g_signal_connect(content, "script-message-with-reply-received::echo", G_CALLBACK(echo), NULL);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, "echo", NULL);
+    view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
+                                        "is-controlled-by-automation", TRUE, NULL));
     g_signal_connect(view, "close", G_CALLBACK(gtk_main_quit), NULL);
     GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 1440, 940);
