@@ -7,13 +7,16 @@ packages=(
   build-essential cmake pkg-config git ca-certificates
   libwebkit2gtk-4.1-dev libgtk-3-dev libsecret-1-dev libcurl4-openssl-dev libssl-dev
   nlohmann-json3-dev libasio-dev libbrotli-dev libsodium-dev libgtest-dev
-  nodejs npm openssl
+  openssl
   xvfb xauth openbox dbus dbus-x11 gnome-keyring webkit2gtk-driver chromium minisign imagemagick x11-utils xdotool
 )
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# Node.js may come from elsewhere than Debian; only a machine without it gets Debian's.
+command -v node >/dev/null || missing+=(nodejs)
+command -v npm >/dev/null || missing+=(npm)
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   SUDO=""
