@@ -1,0 +1,9 @@
+import { readFileSync } from "node:fs";
+import { expect, it } from "vitest";
+import { APP_VERSION } from "./version";
+
+it("takes the version from the repository's one VERSION file", () => {
+  const version = readFileSync(new URL("../../VERSION", import.meta.url), "utf8").trim();
+  expect(APP_VERSION).toBe(version);
+  expect(APP_VERSION).toBe("0.4.4");
+});
