@@ -235,23 +235,20 @@ gboolean remember_press(GtkWidget*, GdkEventButton* event, gpointer data)
     return FALSE;
 }
 
-std::string property_string(JSCValue* object, const char* name)
-{
-    GPtr<JSCValue> value(jsc_value_object_get_property(object, name));
-    if (!value || !jsc_value_is_string(value.get()))
-        return {};
-    g_autofree char* text = jsc_value_to_string(value.get());
-    return text ? text : "";
-}
-
 gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data)
 {
     auto* app = static_cast<WebKitApp*>(data);
     PageCall call;
-    if (jsc_value_is_object(message)) {
-        call.name = property_string(message, "name");
-        call.arguments_json = property_string(message, "args");
-        call.from_own_page = property_string(message, "token") == app->token && is_own_page(webkit_web_view_get_uri(app->view));
+    if (jsc_value_is_string(message)) {
+        g_autofree char* text = jsc_value_to_string(message);
+        const std::string_view whole = text ? text : "";
+        const auto first = whole.find('\n');
+        const auto second = first == std::string_view::npos ? first : whole.find('\n', first + 1);
+        if (second != std::string_view::npos) {
+            call.name = std::string(whole.substr(first + 1, second - first - 1));
+            call.arguments_json = std::string(whole.substr(second + 1));
+            call.from_own_page = whole.substr(0, first) == app->token && is_own_page(webkit_web_view_get_uri(app->view));
+        }
     }
     webkit_script_message_reply_ref(reply);
     JSCContext* context = jsc_value_get_context(message);

@@ -8,7 +8,8 @@
   async function invoke(name, args) {
     let reply;
     try {
-      reply = await post.postMessage({ token, name: String(name), args: JSON.stringify(args ?? {}) });
+      // one string: token, name and the arguments' JSON, separated by line feeds
+      reply = await post.postMessage(token + "\n" + String(name).replace(/\n/g, " ") + "\n" + JSON.stringify(args ?? {}));
     } catch (error) {
       throw String(error && error.message ? error.message : error);
     }
