@@ -4,6 +4,7 @@
 #include "lib/utf8.hpp"
 
 #include <charconv>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -288,6 +289,7 @@ private:
         if (decode)
             m_scratch.clear();
         for (;;) {
+            skip_plain_string_bytes(high_bytes);
             while (m_index < size()) {
                 const unsigned char c = peek();
                 if (c == '"' || c == '\\' || c < 0x20)
@@ -319,6 +321,27 @@ private:
             ++m_index;
             return fail_here(Fault::control_character);
         }
+    }
+
+    // Eight bytes at a time while none of them is a quote, a backslash or a control byte.
+    void skip_plain_string_bytes(bool& high_bytes)
+    {
+        constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+        constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+        std::uint64_t seen = 0;
+        while (size() - m_index >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, m_text.data() + m_index, 8);
+            const std::uint64_t quote = word ^ (kOnes * '"');
+            const std::uint64_t backslash = word ^ (kOnes * '\\');
+            // a zero byte in quote or backslash, or a byte below 0x20 in word
+            const std::uint64_t stop = ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) | ((word - kOnes * 0x20) & ~word);
+            if (stop & kHighs)
+                break;
+            seen |= word;
+            m_index += 8;
+        }
+        high_bytes |= (seen & kHighs) != 0;
     }
 
     bool escape(bool decode)
