@@ -7,8 +7,6 @@ namespace lib {
 
 namespace {
 
-constexpr const char* kNotAWindow = "the calling webview is not a window";
-
 CommandResult null_or_error(const Result<void>& result)
 {
     if (!result)

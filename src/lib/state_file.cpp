@@ -1,6 +1,7 @@
 #include "lib/state_file.hpp"
 
 #include "lib/data_dir.hpp"
+#include "lib/file_errors.hpp"
 #include "lib/strict_json.hpp"
 #include "lib/utf8.hpp"
 
@@ -78,6 +79,17 @@ Result<std::optional<std::string>> load_state(platform::Files& files, AppLocks& 
     if (!is_valid_utf8(*bytes))
         return fail(kInvalidUtf8Stream);
     return std::optional<std::string>(std::move(*bytes));
+}
+
+Result<nlohmann::json> read_saved_state(platform::Files& files)
+{
+    auto dir = data_dir(files);
+    if (!dir)
+        return std::move(dir).error();
+    auto bytes = read_file_limited(files, *dir / "state.json", kStateLimit);
+    if (!bytes)
+        return std::move(bytes).error();
+    return parse_json(*bytes);
 }
 
 Result<void> check_state_document(std::string_view document)

@@ -6,6 +6,8 @@
 #include "platform/files.hpp"
 #include "platform/result.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,6 +26,10 @@ Result<std::optional<std::string>> load_state(platform::Files& files, AppLocks& 
 
 // Checks, backs up the current file and replaces it.
 Result<void> save_state(platform::Files& files, AppLocks& locks, std::string_view document);
+
+// The saved document as one JSON value, for the services that read it on their own: without
+// the lock, at most 32 MiB, through the bounded read.
+Result<nlohmann::json> read_saved_state(platform::Files& files);
 
 // The two halves of a save without the lock, apart for measuring.
 Result<void> check_state_document(std::string_view document);

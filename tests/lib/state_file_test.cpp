@@ -332,3 +332,27 @@ TEST(ReadFileLimited, LimitsAndFaults)
     ASSERT_FALSE(linked);
     EXPECT_EQ(linked.error().message, lib::kLinkInPath);
 }
+
+TEST(ReadSavedState, TheDocumentAsOneValueOrTheReadersText)
+{
+    TempHome home;
+    auto& files = platform::real_files();
+    auto missing = lib::read_saved_state(files);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message, "No such file or directory (os error 2)");
+
+    put(home.data_folder() / "state.json", "{\"schemaVersion\":1,\"instances\":[{\"id\":\"a\"}]}");
+    auto value = lib::read_saved_state(files);
+    ASSERT_TRUE(value) << value.error().message;
+    EXPECT_EQ((*value)["instances"][0]["id"], "a");
+
+    put(home.data_folder() / "state.json", "{\"x\":\"\xff\"}");
+    auto invalid = lib::read_saved_state(files);
+    ASSERT_FALSE(invalid);
+    EXPECT_EQ(invalid.error().message, "invalid unicode code point at line 1 column 8");
+
+    put(home.data_folder() / "state.json", std::string(lib::kStateLimit + 1, ' '));
+    auto large = lib::read_saved_state(files);
+    ASSERT_FALSE(large);
+    EXPECT_EQ(large.error().message, "Datei überschreitet die erlaubte Größe.");
+}
