@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import { existsSync, mkdirSync, readdirSync, readFileSync, symlinkSync, writeFileSync, chmodSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { makeHome, startBridge } from "./harness.mjs";
+import { makeHome, startBridge, withBridge } from "./harness.mjs";
 
 const LOWER = "67e55044-10b1-426f-9247-bb680e5fe0c8";
 const LINK_TEXT = "Verknüpfungen innerhalb des Instanzpfads werden nicht unterstützt.";
@@ -87,38 +87,24 @@ describe("instance IDs", () => {
 });
 
 describe("no file manager", () => {
-  it("gives the fixed text for the data folder and the system's text for an instance", async () => {
-    const home = makeHome();
-    // an empty PATH: xdg-open can't be found
-    const bridge = startBridge({ home, env: { PATH: join(home.root, "empty") } });
-    try {
+  it("gives the fixed text for the data folder and the system's text for an instance", () =>
+    // a PATH without xdg-open
+    withBridge({ prepare: (home) => ({ PATH: join(home.root, "empty") }) }, async (bridge, home) => {
       assert.deepEqual(await bridge.call("open_data_folder", {}), { err: "Der Launcher-Ordner konnte nicht geöffnet werden." });
       assert.deepEqual(await bridge.call("open_instance_folder", { instanceId: LOWER }), {
         err: "No such file or directory (os error 2)",
       });
       assert.ok(existsSync(join(home.dataDir, "instances", LOWER)));
-    } finally {
-      await bridge.close();
-      home.cleanup();
-    }
-  });
+    }));
 });
 
 describe("links in the path", () => {
-  async function withBridge(prepare, check, extraEnv = {}) {
-    const home = makeHome();
-    const env = prepare(home) ?? {};
-    const bridge = startBridge({ home, env: { ...standInOpener(home).env, ...env, ...extraEnv } });
-    try {
-      await check(bridge, home);
-    } finally {
-      await bridge.close();
-      home.cleanup();
-    }
-  }
+  // the stand-in opener is on PATH, so a refused folder would show in its log
+  const linked = (prepare, check) =>
+    withBridge({ prepare: (home) => ({ ...standInOpener(home).env, ...(prepare(home) ?? {}) }) }, check);
 
   it("a linked roaming folder refuses every command that needs the data folder", () =>
-    withBridge(
+    linked(
       (home) => {
         mkdirSync(join(home.root, "real"));
         symlinkSync(join(home.root, "real"), join(home.root, "linked"));
@@ -138,7 +124,7 @@ describe("links in the path", () => {
     ));
 
   it("a linked data folder, state file or instance folder is refused", () =>
-    withBridge(
+    linked(
       (home) => {
         mkdirSync(join(home.root, "elsewhere"));
         mkdirSync(join(home.dataDir, "instances"), { recursive: true });
@@ -156,7 +142,7 @@ describe("links in the path", () => {
     ));
 
   it("the data folder itself as a link", () =>
-    withBridge(
+    linked(
       (home) => {
         mkdirSync(join(home.root, "target"));
         symlinkSync(join(home.root, "target"), home.dataDir);
@@ -168,7 +154,7 @@ describe("links in the path", () => {
     ));
 
   it("missing prefixes are passed over and created", () =>
-    withBridge(
+    linked(
       (home) => ({ XDG_DATA_HOME: join(home.root, "not", "yet", "there") }),
       async (bridge, home) => {
         assert.deepEqual(await bridge.call("load_state", {}), { ok: null });
@@ -177,7 +163,7 @@ describe("links in the path", () => {
     ));
 
   it("no roaming folder at all gives \"unknown path\"", () =>
-    withBridge(
+    linked(
       () => ({ XDG_DATA_HOME: "relative", HOME: "also-relative" }),
       async (bridge) => {
         assert.deepEqual(await bridge.call("load_state", {}), { err: "unknown path" });

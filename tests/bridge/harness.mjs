@@ -68,3 +68,20 @@ export function startBridge({ args = [], env = {}, home } = {}) {
   }
   return { child, call, send, nextReply, events, close, exited, stderr: () => stderr };
 }
+
+// One test's own home and bridge, both gone afterwards. `prepare(home)` runs before the
+// bridge starts and may return more environment; `body(bridge, home)` is the test.
+export async function withBridge({ args = [], env = {}, prepare } = {}, body) {
+  const home = makeHome();
+  try {
+    const extra = (prepare && (await prepare(home))) || {};
+    const bridge = startBridge({ home, args, env: { ...env, ...extra } });
+    try {
+      return await body(bridge, home);
+    } finally {
+      await bridge.close();
+    }
+  } finally {
+    home.cleanup();
+  }
+}

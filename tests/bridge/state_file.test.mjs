@@ -3,7 +3,7 @@ import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { makeHome, startBridge } from "./harness.mjs";
+import { withBridge as withOwnBridge } from "./harness.mjs";
 
 const LIMIT = 33554432;
 const UNKNOWN_FORMAT = "Unbekanntes Konfigurationsformat.";
@@ -17,16 +17,7 @@ function documentOfSize(size) {
 
 const temporaries = (dir) => (existsSync(dir) ? readdirSync(dir).filter((name) => name.startsWith(".tmp")) : []);
 
-async function withBridge(body) {
-  const home = makeHome();
-  const bridge = startBridge({ home });
-  try {
-    await body(bridge, home, join(home.dataDir, "state.json"));
-  } finally {
-    await bridge.close();
-    home.cleanup();
-  }
-}
+const withBridge = (body) => withOwnBridge({}, (bridge, home) => body(bridge, home, join(home.dataDir, "state.json")));
 
 describe("load_state", () => {
   it("gives null and creates the data folder when nothing is stored", () =>

@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { makeHome, startBridge } from "./harness.mjs";
+import { makeHome, startBridge, withBridge } from "./harness.mjs";
 
 describe("window_action in the headless stand-in window", () => {
   let home, bridge;
@@ -54,18 +54,12 @@ describe("window_action in the headless stand-in window", () => {
 });
 
 describe("window_action from a caller that is no window", () => {
-  it("fails with the shell's text before the action is read", async () => {
-    const home = makeHome();
-    const bridge = startBridge({ home, args: ["--window", "none"] });
-    try {
+  it("fails with the shell's text before the action is read", () =>
+    withBridge({ args: ["--window", "none"] }, async (bridge) => {
       for (const args of [{ action: "maximize" }, {}]) {
         assert.deepEqual(await bridge.call("window_action", args), { err: "the calling webview is not a window" });
       }
-    } finally {
-      await bridge.close();
-      home.cleanup();
-    }
-  });
+    }));
 });
 
 describe("close", () => {
