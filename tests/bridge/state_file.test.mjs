@@ -67,6 +67,18 @@ describe("load_state", () => {
       assert.ok(Date.now() - started < 5000);
       assert.deepEqual(temporaries(home.dataDir), []);
     }));
+
+  it("a FIFO as the backup answers promptly and leaves state.json", () =>
+    withBridge(async (bridge, home, statePath) => {
+      assert.deepEqual(await bridge.call("save_state", { json: '{"schemaVersion":1}' }), { ok: null });
+      execFileSync("mkfifo", [join(home.dataDir, "state.backup.json")]);
+      const started = Date.now();
+      assert.deepEqual(await bridge.call("save_state", { json: '{"schemaVersion":1,"n":2}' }), {
+        err: "Invalid argument (os error 22)",
+      });
+      assert.ok(Date.now() - started < 5000);
+      assert.equal(readFileSync(statePath, "utf8"), '{"schemaVersion":1}');
+    }));
 });
 
 describe("save_state", () => {
