@@ -1,6 +1,7 @@
 // The launcher's commands by exact name; each row points at its body.
 
 #include "lib/bridge.hpp"
+#include "lib/shell_commands.hpp"
 
 namespace lib {
 
@@ -8,6 +9,11 @@ namespace {
 
 const CommandRow kCommands[] = {
     {"", nullptr, nullptr},
+    {"load_state", load_state_command},
+    {"save_state", save_state_command},
+    {"window_action", window_action_command},
+    {"open_data_folder", open_data_folder_command},
+    {"open_instance_folder", open_instance_folder_command},
 };
 
 }  // namespace

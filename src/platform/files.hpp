@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -16,6 +18,15 @@ enum class EntryKind { missing, file, directory, symlink, other };
 struct EntryInfo {
     EntryKind kind = EntryKind::missing;
     std::uint64_t size = 0;
+};
+
+// An open temporary file; the destructor closes it and leaves it on disk.
+class TempFile {
+public:
+    virtual ~TempFile() = default;
+    virtual const fs::path& path() const = 0;
+    virtual Result<void> write(std::string_view bytes) = 0;  // all of it
+    virtual Result<void> sync() = 0;                         // fsync
 };
 
 class Files {
@@ -33,6 +44,9 @@ public:
     virtual Result<fs::path> make_temp_dir(const fs::path& parent) = 0;
     // Exclusive ".tmp" + six letters/digits file inside parent, written, flushed and synced.
     virtual Result<fs::path> write_temp_file(const fs::path& parent, std::string_view bytes) = 0;
+    // Exclusive ".tmp" + six letters/digits file inside parent, open for reading and writing;
+    // a taken name is drawn again. On failure `attempted` holds the last name tried.
+    virtual Result<std::unique_ptr<TempFile>> create_temp_file(const fs::path& parent, fs::path& attempted) = 0;
     // Creates or truncates, writes, syncs.
     virtual Result<void> write_file(const fs::path& path, std::string_view bytes) = 0;
     virtual Result<void> copy_file(const fs::path& from, const fs::path& to) = 0;  // overwrites

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <random>
 #include <system_error>
 
 namespace platform {
@@ -54,6 +55,34 @@ Result<void> write_all(int fd, std::string_view bytes)
     return ok();
 }
 
+std::string random_name()
+{
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    std::uniform_int_distribution<int> pick(0, 61);
+    std::string name = ".tmp";
+    for (int i = 0; i < 6; ++i)
+        name.push_back(kAlphabet[pick(generator)]);
+    return name;
+}
+
+class PosixTempFile final : public TempFile {
+public:
+    PosixTempFile(int fd, fs::path path) : m_fd(fd), m_path(std::move(path)) {}
+    const fs::path& path() const override { return m_path; }
+    Result<void> write(std::string_view bytes) override { return write_all(m_fd.get(), bytes); }
+    Result<void> sync() override
+    {
+        if (::fsync(m_fd.get()) != 0)
+            return last_error();
+        return ok();
+    }
+
+private:
+    FileDescriptor m_fd;
+    fs::path m_path;
+};
+
 class PosixFiles final : public Files {
 public:
     Result<EntryInfo> status(const fs::path& path) override
@@ -88,12 +117,14 @@ public:
     Result<std::string> read_limited(const fs::path& path, std::uint64_t limit) override
     {
         // O_NONBLOCK: a FIFO must not hang the caller; O_NOFOLLOW: no link is followed.
-        FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (fd.get() < 0)
             return last_error();
         struct stat info {};
         if (::fstat(fd.get(), &info) != 0)
             return last_error();
+        if (S_ISDIR(info.st_mode))
+            return fail(os_error_text(EISDIR));
         if (!S_ISREG(info.st_mode))
             return fail(os_error_text(EINVAL));
         std::string bytes;
@@ -139,6 +170,19 @@ public:
             return std::move(written).error();
         }
         return fs::path(name);
+    }
+
+    Result<std::unique_ptr<TempFile>> create_temp_file(const fs::path& parent, fs::path& attempted) override
+    {
+        constexpr int kDraws = 64;
+        for (int draw = 0;; ++draw) {
+            attempted = parent / random_name();
+            const int fd = ::open(attempted.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0)
+                return std::unique_ptr<TempFile>(std::make_unique<PosixTempFile>(fd, attempted));
+            if (errno != EEXIST || draw + 1 == kDraws)
+                return last_error();
+        }
     }
 
     Result<void> write_file(const fs::path& path, std::string_view bytes) override

@@ -1,0 +1,20 @@
+#pragma once
+// UUID text forms: simple, hyphenated, braced and URN in; hyphenated lower case out.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lib {
+
+using Uuid = std::array<std::uint8_t, 16>;
+
+// Told apart by byte length (32, 36, 38, 45); no trimming, hexadecimal digits of either case.
+std::optional<Uuid> parse_uuid(std::string_view text);
+
+// "67e55044-10b1-426f-9247-bb680e5fe0c8"
+std::string hyphenated_lower(const Uuid& uuid);
+
+}  // namespace lib

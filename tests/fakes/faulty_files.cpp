@@ -1,0 +1,134 @@
+#include "fakes/faulty_files.hpp"
+
+namespace fakes {
+
+namespace {
+
+// Passes the calls through and fails the chosen write or sync.
+class FaultyTempFile final : public platform::TempFile {
+public:
+    FaultyTempFile(std::unique_ptr<platform::TempFile> inner, FaultyFiles& owner) : m_inner(std::move(inner)), m_owner(owner) {}
+    const fs::path& path() const override { return m_inner->path(); }
+    Result<void> write(std::string_view bytes) override
+    {
+        std::string error;
+        if (m_owner.should_fail(Op::write, path(), error))
+            return fail(error);
+        return m_inner->write(bytes);
+    }
+    Result<void> sync() override
+    {
+        std::string error;
+        if (m_owner.should_fail(Op::sync, path(), error))
+            return fail(error);
+        return m_inner->sync();
+    }
+
+private:
+    std::unique_ptr<platform::TempFile> m_inner;
+    FaultyFiles& m_owner;
+};
+
+}  // namespace
+
+void FaultyFiles::fail_nth(Op op, int n, std::string text) { m_faults[op] = {m_calls[op] + n, std::move(text)}; }
+
+int FaultyFiles::calls(Op op) const
+{
+    const auto found = m_calls.find(op);
+    return found == m_calls.end() ? 0 : found->second;
+}
+
+const std::vector<fs::path>& FaultyFiles::paths(Op op) const
+{
+    static const std::vector<fs::path> kNone;
+    const auto found = m_paths.find(op);
+    return found == m_paths.end() ? kNone : found->second;
+}
+
+bool FaultyFiles::should_fail(Op op, const fs::path& path, std::string& error)
+{
+    const int call = ++m_calls[op];
+    m_paths[op].push_back(path);
+    const auto fault = m_faults.find(op);
+    if (fault == m_faults.end() || fault->second.first != call)
+        return false;
+    error = fault->second.second;
+    return true;
+}
+
+#define KEST_FAULT(op, path)                         \
+    do {                                             \
+        std::string injected;                        \
+        if (should_fail(op, path, injected))         \
+            return fail(injected);                   \
+    } while (false)
+
+Result<platform::EntryInfo> FaultyFiles::status(const fs::path& path)
+{
+    KEST_FAULT(Op::status, path);
+    return m_inner.status(path);
+}
+
+Result<void> FaultyFiles::create_directory(const fs::path& path)
+{
+    KEST_FAULT(Op::create_directory, path);
+    return m_inner.create_directory(path);
+}
+
+Result<std::string> FaultyFiles::read_limited(const fs::path& path, std::uint64_t limit)
+{
+    KEST_FAULT(Op::read_limited, path);
+    return m_inner.read_limited(path, limit);
+}
+
+Result<fs::path> FaultyFiles::make_temp_dir(const fs::path& parent)
+{
+    KEST_FAULT(Op::make_temp_dir, parent);
+    return m_inner.make_temp_dir(parent);
+}
+
+Result<fs::path> FaultyFiles::write_temp_file(const fs::path& parent, std::string_view bytes) { return m_inner.write_temp_file(parent, bytes); }
+
+Result<std::unique_ptr<platform::TempFile>> FaultyFiles::create_temp_file(const fs::path& parent, fs::path& attempted)
+{
+    std::string injected;
+    if (should_fail(Op::create_temp_file, parent, injected)) {
+        attempted = parent / ".tmpFAULTY";
+        return fail(injected);
+    }
+    auto file = m_inner.create_temp_file(parent, attempted);
+    if (!file)
+        return std::move(file).error();
+    return std::unique_ptr<platform::TempFile>(std::make_unique<FaultyTempFile>(std::move(*file), *this));
+}
+
+Result<void> FaultyFiles::write_file(const fs::path& path, std::string_view bytes) { return m_inner.write_file(path, bytes); }
+
+Result<void> FaultyFiles::copy_file(const fs::path& from, const fs::path& to)
+{
+    KEST_FAULT(Op::copy_file, to);
+    return m_inner.copy_file(from, to);
+}
+
+Result<void> FaultyFiles::rename(const fs::path& from, const fs::path& to)
+{
+    KEST_FAULT(Op::rename, to);
+    return m_inner.rename(from, to);
+}
+
+Result<void> FaultyFiles::rename_no_replace(const fs::path& from, const fs::path& to) { return m_inner.rename_no_replace(from, to); }
+
+Result<void> FaultyFiles::remove_file(const fs::path& path)
+{
+    KEST_FAULT(Op::remove_file, path);
+    return m_inner.remove_file(path);
+}
+
+Result<void> FaultyFiles::remove_all(const fs::path& path) { return m_inner.remove_all(path); }
+
+Result<void> FaultyFiles::sync_directory(const fs::path& path) { return m_inner.sync_directory(path); }
+
+#undef KEST_FAULT
+
+}  // namespace fakes

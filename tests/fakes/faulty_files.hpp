@@ -1,0 +1,51 @@
+#pragma once
+// A platform::Files over the real file system that fails chosen calls on request.
+
+#include "platform/files.hpp"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fakes {
+
+namespace fs = std::filesystem;
+
+enum class Op { status, create_directory, read_limited, make_temp_dir, create_temp_file, write, sync, copy_file, rename, remove_file };
+
+class FaultyFiles final : public platform::Files {
+public:
+    explicit FaultyFiles(platform::Files& inner = platform::real_files()) : m_inner(inner) {}
+
+    // The n-th call (1-based, counted from now) of `op` fails with `text`.
+    void fail_nth(Op op, int n, std::string text = "Injected failure (os error 5)");
+    int calls(Op op) const;
+    // Paths handed to `op`, in call order.
+    const std::vector<fs::path>& paths(Op op) const;
+
+    Result<platform::EntryInfo> status(const fs::path& path) override;
+    Result<void> create_directory(const fs::path& path) override;
+    Result<std::string> read_limited(const fs::path& path, std::uint64_t limit) override;
+    Result<fs::path> make_temp_dir(const fs::path& parent) override;
+    Result<fs::path> write_temp_file(const fs::path& parent, std::string_view bytes) override;
+    Result<std::unique_ptr<platform::TempFile>> create_temp_file(const fs::path& parent, fs::path& attempted) override;
+    Result<void> write_file(const fs::path& path, std::string_view bytes) override;
+    Result<void> copy_file(const fs::path& from, const fs::path& to) override;
+    Result<void> rename(const fs::path& from, const fs::path& to) override;
+    Result<void> rename_no_replace(const fs::path& from, const fs::path& to) override;
+    Result<void> remove_file(const fs::path& path) override;
+    Result<void> remove_all(const fs::path& path) override;
+    Result<void> sync_directory(const fs::path& path) override;
+
+    // Counts a call of `op`; true when it is to fail (then `error` holds the text).
+    bool should_fail(Op op, const fs::path& path, std::string& error);
+
+private:
+    platform::Files& m_inner;
+    std::map<Op, int> m_calls;
+    std::map<Op, std::pair<int, std::string>> m_faults;
+    std::map<Op, std::vector<fs::path>> m_paths;
+};
+
+}  // namespace fakes
