@@ -41,10 +41,13 @@ const integer = (min: number, max: number) =>
     .number()
     .refine(Number.isSafeInteger)
     .refine((n) => n >= min && n <= max);
+// lengths count UTF-16 code units; the library's own length checks count code points
+const textOfLength = (min: number, max: number) => z.string().refine((t) => t.length >= min && t.length <= max);
+const textUpTo = (max: number) => textOfLength(0, max);
 const texts = () => z.array(z.string()).default(() => []);
 
 export const downloadFileSchema = z.object({
-  path: z.string().min(1),
+  path: textOfLength(1, Number.MAX_SAFE_INTEGER),
   url: urlText(),
   sha512: z.string().regex(SHA512),
 });
@@ -75,19 +78,19 @@ export const covers = ["alpine", "forest", "moon"] as const;
 
 export const launcherInstanceSchema = z.object({
   id: uuidText(),
-  name: z.string().trim().min(1).max(48),
+  name: z.string().trim().pipe(textOfLength(1, 48)),
   version: z.string().regex(VERSION_ID),
   loader: z.enum(loaders),
   memory: integer(2, 32),
   cover: z.enum(covers),
   createdAt: z.string(),
   content: z.array(contentItemSchema),
-  loaderVersion: z.string().max(64).optional(),
+  loaderVersion: textUpTo(64).optional(),
   lumoPack: z.boolean().default(false),
   lumoDisabled: texts(),
   missingPresetMods: texts(),
   icon: z.string().optional(),
-  coverImage: z.string().max(350_000).regex(JPEG_DATA_URL).optional(),
+  coverImage: textUpTo(350_000).regex(JPEG_DATA_URL).optional(),
   sourcePack: z.object({ name: z.string(), version: z.string() }).optional(),
   overrides: z.array(overrideFileSchema).optional(),
 });
@@ -110,7 +113,7 @@ export const bannerSelectionSchema = z
 export const publicProfileSchema = z.object({
   id: z.string().regex(PROFILE_ID),
   name: z.string().regex(PLAYER_NAME),
-  skin: z.string().max(1_500_000).regex(PNG_DATA_URL),
+  skin: textUpTo(1_500_000).regex(PNG_DATA_URL),
   skinModel: z.enum(["default", "slim"]),
 });
 
@@ -125,7 +128,7 @@ export const launcherSettingsSchema = z.object({
   appearanceRevision: z.literal(2).default(2),
   motion: z.boolean(),
   snapshots: z.boolean(),
-  displayName: z.string().max(24),
+  displayName: textUpTo(24),
   defaultLumoPack: z.boolean().default(true),
   discordPresence: z.boolean().default(true),
   skinTracking: z.boolean().default(true),
@@ -133,9 +136,9 @@ export const launcherSettingsSchema = z.object({
   skinAnimationStrength: finiteNumber(0, 1.5).default(1),
   accent: z.enum(accents).default("ice"),
   defaultMemory: integer(2, 32).default(4),
-  disabledPresetMods: z.array(z.string().max(64)).max(64).default(() => []),
+  disabledPresetMods: z.array(textUpTo(64)).max(64).default(() => []),
   updateChecks: z.boolean().default(true),
-  skin: z.string().max(1_500_000).optional(),
+  skin: textUpTo(1_500_000).optional(),
 });
 
 export const launcherStateSchema = z.object({
