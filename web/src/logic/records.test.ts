@@ -142,7 +142,7 @@ describe("the state document check", () => {
     const inst = instance({ content: [] });
     const shuffledInstance = { unknown: { deep: true }, content: [shuffledItem], createdAt: inst.createdAt, cover: inst.cover, memory: inst.memory, loader: inst.loader, version: inst.version, name: inst.name, id: inst.id, sourcePack: { version: "1.0", name: "Pack", extra: 0 } };
     const doc = document();
-    const shuffled = { settings: { ...doc.settings, banner: { revision: banner().revision, preset: "ice", why: "?" } }, instances: [shuffledInstance], schemaVersion: 1, theme: "dark" };
+    const shuffled = { settings: { ...Object.fromEntries(Object.entries(doc.settings).reverse()), banner: { revision: banner().revision, preset: "ice", why: "?" } }, instances: [shuffledInstance], schemaVersion: 1, theme: "dark" };
 
     const checked = checkLauncherState(shuffled);
     if (!checked.ok) throw new Error(checked.message);
