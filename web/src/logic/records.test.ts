@@ -7,6 +7,7 @@ import {
   checkLauncherSettings,
   checkLauncherState,
   checkPublicProfile,
+  launcherStateSchema,
 } from "./records";
 import { defaultLauncherState } from "./state";
 
@@ -106,6 +107,8 @@ describe("the state document check", () => {
     change(doc);
     const checked = checkLauncherState(doc);
     expect(checked.ok ? null : checked.message).toBe(message);
+    // the window cannot evaluate generated code, so the interpreted parser must agree
+    expect(launcherStateSchema.safeParse(doc, { jitless: true }).success).toBe(message === null);
   });
 
   it("fails as a whole on a document that is not an object", () => {

@@ -7,7 +7,7 @@ import { failure, ok, type Result } from "./result";
 
 const UUID =
   /^(?:[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[1-8][0-9a-fA-F]{3}-[89abAB][0-9a-fA-F]{3}-[0-9a-fA-F]{12}|00000000-0000-0000-0000-000000000000|ffffffff-ffff-ffff-ffff-ffffffffffff)$/;
-const SHA512 = /^[0-9a-fA-F]{128}$/;
+const HEX = /^[0-9a-fA-F]*$/;
 const VERSION_ID = /^[A-Za-z0-9._-]{1,64}$/;
 const BASE64_NO_PADDING = /^[A-Za-z0-9+/]*$/;
 const JPEG_DATA_URL = /^data:image\/jpeg;base64,[A-Za-z0-9+/=]+$/;
@@ -49,7 +49,7 @@ const texts = () => z.array(z.string()).default(() => []);
 export const downloadFileSchema = z.object({
   path: textOfLength(1, Number.MAX_SAFE_INTEGER),
   url: urlText(),
-  sha512: z.string().regex(SHA512),
+  sha512: z.string().refine((hash) => hash.length === 128 && HEX.test(hash)),
 });
 
 export const overrideFileSchema = z.object({
@@ -188,8 +188,17 @@ function checkWith<S extends z.ZodType>(schema: S, value: unknown): Result<z.out
   return failure(issueText(checked.error.issues[0]!, value));
 }
 
-export const checkLauncherState = (value: unknown) => checkWith(launcherStateSchema, value);
-export const checkLauncherInstance = (value: unknown) => checkWith(launcherInstanceSchema, value);
-export const checkLauncherSettings = (value: unknown) => checkWith(launcherSettingsSchema, value);
-export const checkContentItem = (value: unknown) => checkWith(contentItemSchema, value);
-export const checkPublicProfile = (value: unknown) => checkWith(publicProfileSchema, value);
+// Compiled checks run a generated fast path where the page may evaluate code (Node, tests) and the
+// interpreted parser otherwise (the window's content security policy forbids it); a failing value
+// always goes through the interpreted parser, which names the first violation.
+const compiledState = z.compile(launcherStateSchema);
+const compiledInstance = z.compile(launcherInstanceSchema);
+const compiledSettings = z.compile(launcherSettingsSchema);
+const compiledItem = z.compile(contentItemSchema);
+const compiledProfile = z.compile(publicProfileSchema);
+
+export const checkLauncherState = (value: unknown) => checkWith(compiledState, value);
+export const checkLauncherInstance = (value: unknown) => checkWith(compiledInstance, value);
+export const checkLauncherSettings = (value: unknown) => checkWith(compiledSettings, value);
+export const checkContentItem = (value: unknown) => checkWith(compiledItem, value);
+export const checkPublicProfile = (value: unknown) => checkWith(compiledProfile, value);
