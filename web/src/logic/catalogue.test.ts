@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { MODRINTH_API_BASE, projectVersionsPath, REQUEST_TIMEOUT_MS, searchPath } from "./catalogue";
+import { MODRINTH_API_BASE, MODRINTH_CDN_HOST, projectVersionsPath, REQUEST_TIMEOUT_MS, searchPath } from "./catalogue";
 import { contentItem, instance } from "./fixtures/documents";
 import { fixtureSearch, modrinthFixture } from "./fixtures/modrinth";
 import { REQUEST_TIMED_OUT, TOO_MANY_REQUESTS, catalogueUnreachable } from "./messages";
@@ -19,7 +19,8 @@ describe("modrinthGet", () => {
     expect(requests).toEqual([
       { url: `${MODRINTH_API_BASE}/project/chain-top`, path: "/project/chain-top", headers: { Accept: "application/json" } },
     ]);
-    expect(MODRINTH_API_BASE).toBe("https://api.modrinth.com/v2");
+    if (process.env.KEST_MODRINTH_API_ORIGIN === undefined) expect(MODRINTH_API_BASE).toBe("https://api.modrinth.com/v2");
+    if (process.env.KEST_MODRINTH_CDN_HOST === undefined) expect(MODRINTH_CDN_HOST).toBe("cdn.modrinth.com");
   });
 
   it.each([

@@ -126,6 +126,7 @@ describe("the state document check", () => {
     const minimal = { glass: 75, motion: true, snapshots: false, displayName: "Spieler" };
     const checked = checkLauncherSettings(minimal);
     expect(checked).toEqual({ ok: true, value: { ...defaultLauncherState.settings, onboardingDone: true } });
+    expect(checkLauncherState(defaultLauncherState)).toEqual({ ok: true, value: defaultLauncherState });
     expect(defaultLauncherState.settings.onboardingDone).toBe(false);
   });
 

@@ -188,14 +188,15 @@ function checkWith<S extends z.ZodType>(schema: S, value: unknown): Result<z.out
   return failure(issueText(checked.error.issues[0]!, value));
 }
 
-// Compiled checks run a generated fast path where the page may evaluate code (Node, tests) and the
-// interpreted parser otherwise (the window's content security policy forbids it); a failing value
-// always goes through the interpreted parser, which names the first violation.
-const compiledState = z.compile(launcherStateSchema);
-const compiledInstance = z.compile(launcherInstanceSchema);
-const compiledSettings = z.compile(launcherSettingsSchema);
-const compiledItem = z.compile(contentItemSchema);
-const compiledProfile = z.compile(publicProfileSchema);
+// Where the page may evaluate generated code (Node, tests) the checks run a compiled fast path;
+// the window's content security policy forbids it, so there the interpreted parser runs. A failing
+// value always goes through the interpreted parser, which names the first violation.
+const compiled = <S extends z.ZodType>(schema: S): S => (z.core.util.allowsEval.value ? z.compile(schema) : schema);
+const compiledState = compiled(launcherStateSchema);
+const compiledInstance = compiled(launcherInstanceSchema);
+const compiledSettings = compiled(launcherSettingsSchema);
+const compiledItem = compiled(contentItemSchema);
+const compiledProfile = compiled(publicProfileSchema);
 
 export const checkLauncherState = (value: unknown) => checkWith(compiledState, value);
 export const checkLauncherInstance = (value: unknown) => checkWith(compiledInstance, value);
