@@ -1,7 +1,15 @@
 // The one door to the window shell: command calls and the "download-progress" subscription.
 // Desktop mode is decided once, when this module loads, by the shell's marker on the window.
 import { failure, ok, type Result } from "../logic/result";
-import { commands, DOWNLOAD_PROGRESS, downloadProgressSchema, type Args, type CommandName, type DownloadProgress, type Value } from "./commands";
+import {
+  commands,
+  DOWNLOAD_PROGRESS,
+  downloadProgressSchema,
+  type Args,
+  type CommandName,
+  type DownloadProgress,
+  type Value,
+} from "./commands";
 
 export type { Result } from "../logic/result";
 

@@ -71,7 +71,9 @@ export async function resolveDependencies(
     visited.add(id);
 
     const candidates: unknown[] =
-      pin !== undefined ? [await get("version", pin)] : await client.listProjectVersions(id, type === "mod" ? instance : undefined);
+      pin !== undefined
+        ? [await get("version", pin)]
+        : await client.listProjectVersions(id, type === "mod" ? instance : undefined);
     const fitting = (Array.isArray(candidates) ? candidates : []).filter(
       (v): v is Json =>
         isRecord(v) && holds(v.game_versions, instance.version) && (type !== "mod" || holds(v.loaders, instance.loader)),
@@ -187,7 +189,12 @@ export async function assemblePresetPack(
     let resolved: ContentItem[];
     try {
       resolved = await resolveDependencies(
-        { project_id: project.id, title: project.title, project_type: "mod", icon_url: project.icon_url as string | null | undefined },
+        {
+          project_id: project.id,
+          title: project.title,
+          project_type: "mod",
+          icon_url: project.icon_url as string | null | undefined,
+        },
         instance,
         {
           stableOnly: true,
