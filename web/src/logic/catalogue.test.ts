@@ -196,6 +196,27 @@ describe("refreshContentTitles", () => {
     expect(checkLauncherInstance(refreshed).ok).toBe(true);
   });
 
+  it("reads the recorded projects and versions replies", async () => {
+    const { client, requests } = modrinthFixture();
+    const imported = instance({
+      content: [
+        contentItem({ id: "ChnTop01", versionId: "CtV20000", title: "chain-top.jar", versionName: "?" }),
+        contentItem({ id: "NullIcn1", versionId: "NiV10000", title: "null-icon.jar", versionName: "?" }),
+        contentItem({ id: "Gone0001", versionId: "Gone0002", title: "gone.jar", versionName: "?" }),
+      ],
+    });
+    const refreshed = await client.refreshContentTitles(imported);
+    expect(refreshed.content.map(({ title, icon, versionName }) => ({ title, icon, versionName }))).toEqual([
+      { title: "Chain Top", icon: "https://cdn.modrinth.com/data/ChnTop01/icon.png", versionName: "2.0.0" },
+      { title: "Null Icon", icon: undefined, versionName: "1.0.0" },
+      { title: "gone.jar", icon: undefined, versionName: "?" },
+    ]);
+    expect(requests.map((r) => decodeURIComponent(r.path))).toEqual([
+      '/projects?ids=["ChnTop01","NullIcn1","Gone0001"]',
+      '/versions?ids=["CtV20000","NiV10000","Gone0002"]',
+    ]);
+  });
+
   it("sends nothing for an instance without Modrinth items", async () => {
     const { client, requests } = catalogue();
     const only = instance({ content: [contentItem({ id: "file-0123456789abcdef01234567", versionId: "" })] });
