@@ -4,11 +4,16 @@ import react from "@vitejs/plugin-react";
 import { defineConfig } from "vitest/config";
 
 const version = readFileSync(fileURLToPath(new URL("../VERSION", import.meta.url)), "utf8").trim();
+// Build settings; test builds point these at local stand-ins.
+const modrinthApiOrigin = process.env.KEST_MODRINTH_API_ORIGIN ?? "https://api.modrinth.com";
+const modrinthCdnHost = process.env.KEST_MODRINTH_CDN_HOST ?? "cdn.modrinth.com";
 
 export default defineConfig({
   plugins: [react()],
   define: {
     __APP_VERSION__: JSON.stringify(version),
+    __MODRINTH_API_ORIGIN__: JSON.stringify(modrinthApiOrigin),
+    __MODRINTH_CDN_HOST__: JSON.stringify(modrinthCdnHost),
   },
   build: {
     outDir: "../dist",

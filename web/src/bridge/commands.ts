@@ -1,0 +1,96 @@
+// The launcher's 27 commands: each name with the shape of its named arguments and of its reply.
+import { z } from "zod";
+import { downloadFileSchema, overrideFileSchema, publicProfileSchema } from "../logic/records";
+
+const none = z.object({});
+const nothing = z.null();
+const instanceArgs = z.object({ instanceId: z.string() });
+
+const authConfiguration = z.object({
+  configured: z.boolean(),
+  clientId: z.string().nullable(),
+  previewAllowed: z.boolean(),
+});
+
+const account = z.object({
+  id: z.string(),
+  name: z.string(),
+  skin: z.string().nullable(),
+  skinModel: z.enum(["default", "slim"]),
+  authenticatedAt: z.number(),
+});
+
+const prismStatus = z.object({
+  executable: z.string().nullable(),
+  dataDirectory: z.string(),
+  coreVersion: z.string(),
+});
+
+const preparedInstance = z.object({
+  instanceId: z.string(),
+  gameDirectory: z.string(),
+  message: z.string(),
+});
+
+// the mod writes these members; any of them may be null or missing
+const bannerStatus = z.looseObject({
+  phase: z.string().nullable(),
+  modVersion: z.string().nullable().optional(),
+  revision: z.string().nullable().optional(),
+});
+
+const gameManifest = z.looseObject({
+  versions: z.array(z.looseObject({ id: z.string(), type: z.string() })),
+});
+
+const command = <A extends z.ZodType, V extends z.ZodType>(args: A, value: V) => ({ args, value });
+
+export const commands = {
+  load_state: command(none, z.string().nullable()),
+  save_state: command(z.object({ json: z.string() }), nothing),
+  window_action: command(z.object({ action: z.string() }), nothing),
+  open_data_folder: command(none, nothing),
+  open_instance_folder: command(instanceArgs, nothing),
+  auth_configuration: command(none, authConfiguration),
+  set_microsoft_client_id: command(z.object({ clientId: z.string() }), nothing),
+  open_minecraft_review: command(none, nothing),
+  cancel_microsoft_login: command(none, nothing),
+  sign_out: command(none, nothing),
+  restore_account: command(none, account.nullable()),
+  begin_microsoft_login: command(none, z.object({ expiresIn: z.number() })),
+  complete_microsoft_login: command(none, account),
+  lookup_public_profile: command(z.object({ name: z.string() }), publicProfileSchema),
+  prism_status: command(none, prismStatus),
+  banner_status: command(none, bannerStatus),
+  apply_banner_selection: command(none, nothing),
+  open_prism_download: command(none, nothing),
+  choose_prism: command(none, z.string().nullable()),
+  open_prism_setup: command(instanceArgs, preparedInstance),
+  launch_with_prism: command(instanceArgs, preparedInstance),
+  install_files: command(
+    z.object({ instanceId: z.string(), jobId: z.string(), files: z.array(downloadFileSchema) }),
+    nothing,
+  ),
+  write_overrides: command(z.object({ instanceId: z.string(), files: z.array(overrideFileSchema) }), nothing),
+  set_content_enabled: command(
+    z.object({ instanceId: z.string(), paths: z.array(z.string()), enabled: z.boolean() }),
+    nothing,
+  ),
+  get_game_manifest: command(none, gameManifest),
+  discord_presence_status: command(none, z.enum(["disabled", "waiting", "connected"])),
+  set_discord_presence: command(z.object({ enabled: z.boolean() }), nothing),
+} as const;
+
+export type CommandName = keyof typeof commands;
+export type Args<N extends CommandName> = z.input<(typeof commands)[N]["args"]>;
+export type Value<N extends CommandName> = z.output<(typeof commands)[N]["value"]>;
+export const commandNames = Object.keys(commands) as CommandName[];
+
+export const downloadProgressSchema = z.object({
+  bytes: z.number(),
+  index: z.number(),
+  jobId: z.string(),
+  totalBytes: z.number().nullable(),
+});
+export type DownloadProgress = z.output<typeof downloadProgressSchema>;
+export const DOWNLOAD_PROGRESS = "download-progress";
