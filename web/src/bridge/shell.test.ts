@@ -10,8 +10,10 @@ function installShell(answer: (message: { name: string; args: unknown }) => unkn
     webkit: {
       messageHandlers: {
         kest: {
-          postMessage: async (message: { token: string; name: string; args: string }) => {
-            const call = { name: message.name, args: JSON.parse(message.args) as unknown };
+          // the shell's message: token, name and arguments' JSON, one per line
+          postMessage: async (message: string) => {
+            const [, name, ...args] = message.split("\n");
+            const call = { name: name!, args: JSON.parse(args.join("\n")) as unknown };
             posted.push(call);
             return JSON.stringify(answer(call));
           },
