@@ -2,12 +2,16 @@
 
 #include "lib/bridge.hpp"
 
+#include "discord/commands.hpp"
+
 namespace lib {
 
 namespace {
 
 const CommandRow kCommands[] = {
     {"", nullptr, nullptr},
+    {"discord_presence_status", discord::discord_presence_status, nullptr},
+    {"set_discord_presence", discord::set_discord_presence, nullptr},
 };
 
 }  // namespace
