@@ -13,6 +13,30 @@ export function encodeFrame(op, body) {
   return Buffer.concat([header, bytes]);
 }
 
+// Resolves with `check()`'s value once it gives one; `waiters` get called on every change.
+function waitFor(waiters, timeoutMs, what, check) {
+  return new Promise((resolve, reject) => {
+    const done = () => {
+      clearTimeout(timer);
+      const i = waiters.indexOf(poll);
+      if (i >= 0) waiters.splice(i, 1);
+    };
+    const timer = setTimeout(() => {
+      done();
+      reject(new Error(`${what} did not come within ${timeoutMs} ms`));
+    }, timeoutMs);
+    const poll = () => {
+      const found = check();
+      if (found) {
+        done();
+        resolve(found.value);
+      }
+    };
+    waiters.push(poll);
+    poll();
+  });
+}
+
 // One accepted connection: its frames as they arrive, and helpers to answer.
 class PeerConnection {
   constructor(socket, index) {
@@ -26,16 +50,13 @@ class PeerConnection {
     this.ended = new Promise((resolve) => (this.resolveEnded = resolve));
     socket.on("data", (chunk) => this.receive(chunk));
     socket.on("error", () => {});
-    socket.on("close", () => {
+    const ended = () => {
       this.endedAt ??= Date.now();
       this.resolveEnded(this.endedAt);
       this.notify();
-    });
-    socket.on("end", () => {
-      this.endedAt ??= Date.now();
-      this.resolveEnded(this.endedAt);
-      this.notify();
-    });
+    };
+    socket.on("end", ended);
+    socket.on("close", ended);
   }
 
   receive(chunk) {
@@ -61,28 +82,13 @@ class PeerConnection {
     for (const waiter of [...this.waiters]) waiter();
   }
 
+
   // Resolves with the n-th frame (0-based) once it has arrived; null when the connection ends first.
   frame(n, timeoutMs = 15000) {
-    return new Promise((resolve, reject) => {
-      const timer = setTimeout(() => {
-        done();
-        reject(new Error(`frame ${n} did not arrive within ${timeoutMs} ms`));
-      }, timeoutMs);
-      const check = () => {
-        if (this.frames.length > n) {
-          done();
-          resolve(this.frames[n]);
-        } else if (this.endedAt !== null) {
-          done();
-          resolve(null);
-        }
-      };
-      const done = () => {
-        clearTimeout(timer);
-        this.waiters = this.waiters.filter((w) => w !== check);
-      };
-      this.waiters.push(check);
-      check();
+    return waitFor(this.waiters, timeoutMs, `frame ${n}`, () => {
+      if (this.frames.length > n) return { value: this.frames[n] };
+      if (this.endedAt !== null) return { value: null };
+      return null;
     });
   }
 
@@ -122,25 +128,7 @@ export async function startPeer({ folder, name = "discord-ipc-0", onConnection =
 
   // Resolves with the n-th connection (0-based) once it has been accepted.
   function connection(n, timeoutMs = 15000) {
-    return new Promise((resolve, reject) => {
-      const timer = setTimeout(() => {
-        done();
-        reject(new Error(`connection ${n} did not come within ${timeoutMs} ms`));
-      }, timeoutMs);
-      const check = () => {
-        if (connections.length > n) {
-          done();
-          resolve(connections[n]);
-        }
-      };
-      const done = () => {
-        clearTimeout(timer);
-        const i = waiters.indexOf(check);
-        if (i >= 0) waiters.splice(i, 1);
-      };
-      waiters.push(check);
-      check();
-    });
+    return waitFor(waiters, timeoutMs, `connection ${n}`, () => (connections.length > n ? { value: connections[n] } : null));
   }
 
   async function stop() {
