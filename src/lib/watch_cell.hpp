@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -36,20 +37,20 @@ public:
 
     T get() const
     {
-        std::scoped_lock lock(m_mutex);
+        std::shared_lock lock(m_mutex);
         return m_value;
     }
 
     std::uint64_t version() const
     {
-        std::scoped_lock lock(m_mutex);
+        std::shared_lock lock(m_mutex);
         return m_version;
     }
 
     // Value and version read under one lock.
     Snapshot snapshot() const
     {
-        std::scoped_lock lock(m_mutex);
+        std::shared_lock lock(m_mutex);
         return Snapshot{m_value, m_version, m_closed};
     }
 
@@ -149,7 +150,8 @@ private:
         return waiter;
     }
 
-    mutable std::mutex m_mutex;
+    // Readers share it; set, close and the waiter list take it alone.
+    mutable std::shared_mutex m_mutex;
     T m_value;
     std::uint64_t m_version = 0;
     bool m_closed = false;

@@ -65,7 +65,7 @@ async function switchOn(bridge) {
   assert.deepEqual(await bridge.call("set_discord_presence", { enabled: true }), { ok: null });
 }
 
-// The process still answers and ends cleanly when asked to.
+// The process still runs and answers; the session is over.
 async function assertLivesOn(env) {
   assert.equal(env.bridge.child.exitCode, null);
   assert.equal(await env.status(), "waiting");

@@ -1,59 +1,20 @@
 #include "platform/local_socket.hpp"
 
+#include "fakes/scoped_env.hpp"
+
 #include <asio/io_context.hpp>
 #include <asio/local/stream_protocol.hpp>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
-#include <random>
 
 namespace fs = std::filesystem;
 
-namespace {
-
-struct TempFolder {
-    TempFolder()
-    {
-        std::random_device random;
-        path = fs::temp_directory_path() / ("kest-socket-" + std::to_string(random()));
-        fs::create_directory(path);
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
-};
-
-// Restores an environment variable when the test ends.
-struct EnvVar {
-    EnvVar(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~EnvVar()
-    {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
-
-}  // namespace
+using fakes::ScopedEnv;
+using fakes::TempFolder;
 
 TEST(LocalSocket, ConnectsOnlyToTheOwnersSocket)
 {
@@ -120,8 +81,8 @@ TEST(LocalSocket, CandidateFolders)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EnvVar runtime("XDG_RUNTIME_DIR", c.runtime);
-        EnvVar tmp("TMPDIR", c.tmp);
+        ScopedEnv runtime("XDG_RUNTIME_DIR", c.runtime);
+        ScopedEnv tmp("TMPDIR", c.tmp);
         EXPECT_EQ(platform::ipc_socket_folders(), c.folders);
     }
 }
