@@ -42,8 +42,20 @@ export async function waitFor(check, { timeout = 5000, interval = 50, what = "co
   }
 }
 
+// A wrapper that runs `binary` and writes its exit status to a file.
+function exitRecorder(binary) {
+  const dir = mkdtempSync(join(tmpdir(), "kest-exit-"));
+  const wrapper = join(dir, "launcher");
+  const status = join(dir, "status");
+  writeFileSync(wrapper, `#!/bin/sh\n"${binary}" "$@"\necho $? > "${status}"\n`);
+  chmodSync(wrapper, 0o755);
+  return { wrapper, status: () => (existsSync(status) ? Number(readFileSync(status, "utf8").trim()) : null) };
+}
+
 // Starts WebKitWebDriver and one session of the launcher. `env` reaches the launcher.
-export async function startLauncher({ env = {}, binary = LAUNCHER } = {}) {
+export async function startLauncher({ env = {}, binary = LAUNCHER, recordExit = false } = {}) {
+  const recorder = recordExit ? exitRecorder(binary) : null;
+  if (recorder) binary = recorder.wrapper;
   const port = await freePort();
   const driver = spawn("WebKitWebDriver", [`--port=${port}`], {
     env: { ...process.env, ...env },
@@ -104,6 +116,8 @@ export async function startLauncher({ env = {}, binary = LAUNCHER } = {}) {
     },
     actions: (actions) => request("POST", s("/actions"), { actions }),
     driverLog: () => driverLog,
+    // The launcher's exit status once it has ended (with recordExit).
+    exitStatus: () => waitFor(() => recorder.status() !== null && recorder.status() + 1, { timeout: 10000, what: "exit" }).then((v) => v - 1),
     async close() {
       try {
         await request("DELETE", s(""));

@@ -1,0 +1,106 @@
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { after, before, describe, it } from "node:test";
+import { sleep, startLauncher, waitFor } from "./webdriver.mjs";
+
+const frame = (rect) => ({ x: rect.x, y: rect.y, width: rect.width, height: rect.height });
+
+describe("window actions in a desktop with a window manager", () => {
+  let launcher;
+  before(async () => {
+    launcher = await startLauncher();
+    await waitFor(async () => (await launcher.execute("return document.readyState")) === "complete", { what: "page load" });
+    await launcher.setRect({ x: 200, y: 100, width: 1200, height: 800 });
+    await sleep(300);
+  });
+  after(async () => {
+    await launcher.close();
+  });
+
+  const maximized = async () => (await launcher.invoke("plugin:window|is_maximized")).ok;
+  const action = (name) => launcher.invoke("window_action", { action: name });
+  const settle = () => sleep(400);
+
+  it("maximize twice returns to exactly the earlier frame", async () => {
+    const before = frame(await launcher.rect());
+    assert.deepEqual(await action("maximize"), { ok: null });
+    await settle();
+    assert.equal(await maximized(), true);
+    const big = await launcher.rect();
+    assert.ok(big.width > before.width && big.height > before.height, JSON.stringify(big));
+    assert.deepEqual(await action("maximize"), { ok: null });
+    await settle();
+    assert.equal(await maximized(), false);
+    assert.deepEqual(frame(await launcher.rect()), before);
+  });
+
+  it("a double click on the drag region maximises; maximize then restores without saving", async () => {
+    const before = frame(await launcher.rect());
+    await launcher.execute(`
+      const bar = document.createElement("div");
+      bar.id = "drag"; bar.setAttribute("data-kest-drag-region", "");
+      bar.style = "position: fixed; left: 0; top: 0; width: 400px; height: 40px; z-index: 10";
+      document.body.appendChild(bar);
+      return null;`);
+    const element = await launcher.find("#drag");
+    const click = [{ type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }];
+    await launcher.actions([
+      { type: "pointer", id: "mouse", parameters: { pointerType: "mouse" },
+        actions: [{ type: "pointerMove", duration: 0, origin: element, x: 0, y: 0 }, ...click, ...click] },
+    ]);
+    await settle();
+    assert.equal(await maximized(), true);
+    assert.deepEqual(await action("maximize"), { ok: null });
+    await settle();
+    assert.equal(await maximized(), false);
+    assert.deepEqual(frame(await launcher.rect()), before);
+  });
+
+  it("maximize, then a restore by the shell: the next maximize brings the saved frame back, the one after maximises", async () => {
+    const before = frame(await launcher.rect());
+    await action("maximize");
+    await settle();
+    await launcher.invoke("plugin:window|internal_toggle_maximize");
+    await settle();
+    assert.equal(await maximized(), false);
+    await launcher.setRect({ x: 50, y: 40, width: 1000, height: 760 });
+    await settle();
+    await action("maximize");
+    await settle();
+    assert.equal(await maximized(), false);
+    assert.deepEqual(frame(await launcher.rect()), before);
+    await action("maximize");
+    await settle();
+    assert.equal(await maximized(), true);
+    await action("maximize");
+    await settle();
+  });
+
+  it("minimize keeps the saved frame", async () => {
+    const before = frame(await launcher.rect());
+    await action("maximize");
+    await settle();
+    assert.deepEqual(await action("minimize"), { ok: null });
+    await settle();
+    await launcher.execute("return null");
+    await action("maximize");
+    await settle();
+    assert.deepEqual(frame(await launcher.rect()), before);
+  });
+
+  it("unknown actions are refused", async () => {
+    for (const name of ["Maximize", "MINIMIZE", "restore", ""]) {
+      assert.deepEqual(await action(name), { err: "Unbekannte Fensteraktion." });
+    }
+  });
+});
+
+describe("closing", () => {
+  it("close ends the launcher with status 0", async () => {
+    const launcher = await startLauncher({ recordExit: true });
+    await waitFor(async () => (await launcher.execute("return document.readyState")) === "complete", { what: "page load" });
+    await launcher.execute("window.__KEST_SHELL__.invoke('window_action', { action: 'close' }); return null;").catch(() => {});
+    assert.equal(await launcher.exitStatus(), 0);
+    await launcher.close();
+  });
+});
