@@ -1,17 +1,24 @@
 // The launcher's commands by exact name; each row points at its body.
 
 #include "lib/bridge.hpp"
+#include "lib/content_toggle.hpp"
+#include "lib/downloads.hpp"
+#include "lib/game_manifest.hpp"
+#include "lib/overrides.hpp"
 
 namespace lib {
 
 namespace {
 
 const CommandRow kCommands[] = {
-    {"", nullptr, nullptr},
+    {"install_files", nullptr, &install_files},
+    {"write_overrides", nullptr, &write_overrides},
+    {"set_content_enabled", nullptr, &set_content_enabled},
+    {"get_game_manifest", nullptr, &get_game_manifest},
 };
 
 }  // namespace
 
-std::span<const CommandRow> command_table() { return {kCommands + 1, std::size(kCommands) - 1}; }
+std::span<const CommandRow> command_table() { return kCommands; }
 
 }  // namespace lib
