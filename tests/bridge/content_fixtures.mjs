@@ -1,7 +1,9 @@
 // Instance folders for the content tests: where they live and what they hold.
 import { createHash } from "node:crypto";
-import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
+import { afterEach, beforeEach } from "node:test";
+import { makeHome, startBridge } from "./harness.mjs";
 
 export const INSTANCE_ID = "67e55044-10b1-426f-9247-bb680e5fe0c8";
 
@@ -59,4 +61,33 @@ export async function until(check, { timeout = 10000, step = 10 } = {}) {
     if (Date.now() > end) throw new Error("condition not reached in time");
     await sleep(step);
   }
+}
+
+// A fresh home and bridge for every test of the calling file; `args()` gives the switches.
+export function freshBridgePerTest(args = () => []) {
+  const current = {};
+  beforeEach(() => {
+    current.home = makeHome();
+    current.bridge = startBridge({ home: current.home, args: args() });
+  });
+  afterEach(async () => {
+    await current.bridge.close();
+    current.home.cleanup();
+  });
+  return current;
+}
+
+// Relative path -> size, inode and change time: cheap enough for folders of large files.
+export function statTree(root) {
+  const entries = {};
+  const walk = (dir, prefix) => {
+    for (const entry of readdirSync(dir, { withFileTypes: true })) {
+      const rel = prefix ? `${prefix}/${entry.name}` : entry.name;
+      const info = statSync(join(dir, entry.name));
+      entries[rel] = entry.isDirectory() ? "<dir>" : `${info.size}:${info.ino}:${info.ctimeMs}`;
+      if (entry.isDirectory()) walk(join(dir, entry.name), rel);
+    }
+  };
+  walk(root, "");
+  return entries;
 }

@@ -4,7 +4,7 @@ import { statSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, it } from "node:test";
 import { makeHome, startBridge } from "./harness.mjs";
-import { INSTANCE_ID, instanceDir, snapshotTree, tmpEntries } from "./content_fixtures.mjs";
+import { INSTANCE_ID, instanceDir, statTree, tmpEntries } from "./content_fixtures.mjs";
 import { patternSha512, sendPattern, startHttpsServer, transportArgs } from "./https_services.mjs";
 
 const MiB = 1024 * 1024;
@@ -27,11 +27,11 @@ it("passes a job of exactly 2 GiB and refuses one byte more", { timeout: 120000 
   const dir = instanceDir(home);
   assert.equal(statSync(join(dir, "mods/f15.jar")).size, 128 * MiB);
 
-  const before = snapshotTree(dir);
+  const before = statTree(dir);
   files.push({ path: "mods/one-more.jar", url: "https://cdn.modrinth.com/one", sha512: patternSha512(1) });
   assert.deepEqual(await bridge.call("install_files", { instanceId: INSTANCE_ID, jobId: "over", files }), {
     err: "Downloadlimit überschritten (128 MB pro Datei, 2 GB insgesamt).",
   });
-  assert.deepEqual(snapshotTree(dir), before);
+  assert.deepEqual(statTree(dir), before);
   assert.deepEqual(tmpEntries(dir), []);
 });

@@ -1,9 +1,8 @@
 import assert from "node:assert/strict";
 import { existsSync, mkdirSync, readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
-import { after, afterEach, before, beforeEach, describe, it } from "node:test";
-import { makeHome, startBridge } from "./harness.mjs";
-import { INSTANCE_ID, instanceDir, sleep, snapshotTree, tmpEntries, until, writeFiles } from "./content_fixtures.mjs";
+import { after, before, describe, it } from "node:test";
+import { freshBridgePerTest, INSTANCE_ID, instanceDir, sleep, snapshotTree, tmpEntries, until, writeFiles } from "./content_fixtures.mjs";
 import { patternSha512, sendPattern, sha512, startHttpsServer, transportArgs } from "./https_services.mjs";
 
 const CDN = "https://cdn.modrinth.com";
@@ -32,17 +31,9 @@ function fixed(body, headers = {}) {
   };
 }
 
-let home, bridge;
-beforeEach(() => {
-  home = makeHome();
-  bridge = startBridge({ home, args: transportArgs(server) });
-});
-afterEach(async () => {
-  await bridge.close();
-  home.cleanup();
-});
+const current = freshBridgePerTest(() => transportArgs(server));
 
-const install = (files, jobId = "job-1") => bridge.call("install_files", { instanceId: INSTANCE_ID, jobId, files });
+const install = (files, jobId = "job-1") => current.bridge.call("install_files", { instanceId: INSTANCE_ID, jobId, files });
 
 describe("install_files", () => {
   it("lands a job of two files whole, with one event per file and the user agent", async () => {
@@ -61,11 +52,11 @@ describe("install_files", () => {
       ["resourcepacks/B.zip", `${CDN}:443/b`, sha512(second).toUpperCase()],
     ], "job-two");
     assert.deepEqual(reply, { ok: null });
-    const dir = instanceDir(home);
+    const dir = instanceDir(current.home);
     assert.equal(readFileSync(join(dir, "mods/a.jar"), "utf8"), first);
     assert.deepEqual(readFileSync(join(dir, "resourcepacks/B.zip")), second);
     assert.deepEqual(tmpEntries(dir), []);
-    assert.deepEqual(bridge.events, [
+    assert.deepEqual(current.bridge.events, [
       { event: "download-progress", payload: { bytes: first.length, index: 0, jobId: "job-two", totalBytes: first.length } },
       { event: "download-progress", payload: { bytes: 10, index: 1, jobId: "job-two", totalBytes: null } },
     ]);
@@ -87,13 +78,13 @@ describe("install_files", () => {
       res.end("ghi");
     };
     assert.deepEqual(await install([{ path: "mods/s.jar", url: `${CDN}/slow`, sha512: sha512("abcdefghi") }]), { ok: null });
-    assert.deepEqual(bridge.events.map((e) => e.payload.bytes), [3, 6, 9]);
+    assert.deepEqual(current.bridge.events.map((e) => e.payload.bytes), [3, 6, 9]);
   });
 
   it("replies null to an empty list after making the instance folder, and leaves no staging folder", async () => {
     assert.deepEqual(await install([]), { ok: null });
-    assert.ok(statSync(instanceDir(home)).isDirectory());
-    assert.deepEqual(tmpEntries(instanceDir(home)), []);
+    assert.ok(statSync(instanceDir(current.home)).isDirectory());
+    assert.deepEqual(tmpEntries(instanceDir(current.home)), []);
   });
 
   it("takes 5000 entries and refuses 5001 before the instance folder is touched", async () => {
@@ -101,10 +92,10 @@ describe("install_files", () => {
     const many = (n) => Array.from({ length: n }, () => bad);
     // 5000 get past the count and fail on the first entry's path
     assert.deepEqual(await install(many(5000)), { err: "Unsicherer Dateipfad im Modpack." });
-    home.cleanup();
-    mkdirSync(home.dataDir, { recursive: true });
+    current.home.cleanup();
+    mkdirSync(current.home.dataDir, { recursive: true });
     assert.deepEqual(await install(many(5001)), { err: "Zu viele Dateien." });
-    assert.equal(existsSync(join(home.dataDir, "instances")), false);
+    assert.equal(existsSync(join(current.home.dataDir, "instances")), false);
   });
 
   describe("a failed job leaves the instance exactly as before", () => {
@@ -126,7 +117,7 @@ describe("install_files", () => {
       it(c.name, async () => {
         routes["/new"] = fixed(body);
         routes["/moved"] = (req, res) => res.writeHead(302, { location: `${CDN}/new` }).end("moved");
-        const dir = instanceDir(home);
+        const dir = instanceDir(current.home);
         writeFiles(dir, { "mods/a.jar": "old a", "mods/keep.jar": "keep", "mods/folder/inner.txt": "inner" });
         const before = snapshotTree(dir);
         const requests = server.log.length;
@@ -147,7 +138,7 @@ describe("install_files", () => {
       it(`passes 128 MiB exactly and refuses one byte more (${announce ? "with" : "without"} a length)`, async () => {
         routes["/exact"] = (req, res) => sendPattern(res, exact, { announce });
         routes["/over"] = (req, res) => sendPattern(res, exact + 1, { announce });
-        const dir = instanceDir(home);
+        const dir = instanceDir(current.home);
         assert.deepEqual(await install([{ path: "mods/exact.jar", url: `${CDN}/exact`, sha512: patternSha512(exact) }]), { ok: null });
         assert.equal(statSync(join(dir, "mods/exact.jar")).size, exact);
         const before = snapshotTree(dir);
@@ -165,8 +156,8 @@ describe("install_files", () => {
       };
       const reply = await install([{ path: "mods/s.jar", url: `${CDN}/short`, sha512: "0".repeat(128) }]);
       assert.match(reply.err, /^error reading the response body from url \(https:\/\/cdn\.modrinth\.com\/short\): /);
-      assert.deepEqual(bridge.events.map((e) => e.payload), [{ bytes: 9, index: 0, jobId: "job-1", totalBytes: 200 * MiB }]);
-      assert.deepEqual(tmpEntries(instanceDir(home)), []);
+      assert.deepEqual(current.bridge.events.map((e) => e.payload), [{ bytes: 9, index: 0, jobId: "job-1", totalBytes: 200 * MiB }]);
+      assert.deepEqual(tmpEntries(instanceDir(current.home)), []);
     });
   });
 
@@ -182,27 +173,27 @@ describe("install_files", () => {
       };
       routes["/ok"] = fixed("fine");
       const requests = server.log.length;
-      bridge.send("install_files", { instanceId: INSTANCE_ID, jobId: "long", files: [{ path: "mods/h.jar", url: `${CDN}/held`, sha512: sha512("held") }] });
+      current.bridge.send("install_files", { instanceId: INSTANCE_ID, jobId: "long", files: [{ path: "mods/h.jar", url: `${CDN}/held`, sha512: sha512("held") }] });
       await until(() => server.log.length > requests);
       assert.deepEqual(await install([{ path: "mods/x.jar", url: `${CDN}/ok`, sha512: sha512("fine") }], "second"), { err: "Ein Download läuft bereits." });
-      assert.deepEqual(await bridge.call("write_overrides", { instanceId: INSTANCE_ID, files: [] }), { err: "Ein Download läuft bereits." });
-      assert.deepEqual(await bridge.call("set_content_enabled", { instanceId: INSTANCE_ID, paths: [], enabled: true }), { err: "Bitte den laufenden Download abwarten." });
+      assert.deepEqual(await current.bridge.call("write_overrides", { instanceId: INSTANCE_ID, files: [] }), { err: "Ein Download läuft bereits." });
+      assert.deepEqual(await current.bridge.call("set_content_enabled", { instanceId: INSTANCE_ID, paths: [], enabled: true }), { err: "Bitte den laufenden Download abwarten." });
       release();
-      assert.deepEqual(await bridge.nextReply(), { ok: null });
-      assert.equal(readFileSync(join(instanceDir(home), "mods/h.jar"), "utf8"), "held");
+      assert.deepEqual(await current.bridge.nextReply(), { ok: null });
+      assert.equal(readFileSync(join(instanceDir(current.home), "mods/h.jar"), "utf8"), "held");
       assert.equal(server.log.length, requests + 1);  // the refused job fetched nothing
 
       assert.deepEqual(await install([{ path: "mods/x.jar", url: `${CDN}/ok`, sha512: sha512("wrong") }]), { err: "Prüfsumme stimmt nicht: mods/x.jar" });
       assert.deepEqual(await install([{ path: "mods/x.jar", url: `${CDN}/ok`, sha512: sha512("fine") }]), { ok: null });
-      assert.deepEqual(await bridge.call("write_overrides", { instanceId: INSTANCE_ID, files: [] }), { ok: null });
+      assert.deepEqual(await current.bridge.call("write_overrides", { instanceId: INSTANCE_ID, files: [] }), { ok: null });
     });
   });
 
   it("reads its arguments before anything else: a missing jobId is named, the lock is not tried", async () => {
-    const reply = await bridge.call("install_files", { instanceId: INSTANCE_ID, files: 5 });
+    const reply = await current.bridge.call("install_files", { instanceId: INSTANCE_ID, files: 5 });
     assert.match(reply.err, /`jobId`/);
-    assert.equal(existsSync(join(home.dataDir, "instances")), false);
-    const record = await bridge.call("install_files", { instanceId: INSTANCE_ID, jobId: "j", files: [["a", "b"]] });
+    assert.equal(existsSync(join(current.home.dataDir, "instances")), false);
+    const record = await current.bridge.call("install_files", { instanceId: INSTANCE_ID, jobId: "j", files: [["a", "b"]] });
     assert.equal(record.err, "invalid args `files` for command `install_files`: invalid length 2, expected struct DownloadFile with 3 elements");
   });
 });
