@@ -10,6 +10,7 @@
 #include "lib/temp_dir.hpp"
 #include "lib/text_record.hpp"
 
+#include <algorithm>
 #include <set>
 
 namespace lib {
@@ -20,6 +21,7 @@ namespace fs = std::filesystem;
 
 constexpr long kRequestTimeoutSeconds = 180;
 constexpr auto kProgressInterval = std::chrono::milliseconds(200);
+constexpr std::uint64_t kWritebackBytes = 8 * 1024 * 1024;
 
 const std::string& cdn_host()
 {
@@ -56,11 +58,18 @@ bool is_sha512_text(std::string_view text)
     return true;
 }
 
-DownloadSink::DownloadSink(platform::Files& files, fs::path staged, const http::Url& url, std::string job_id, std::size_t index,
-                           const DownloadLimits& limits, std::uint64_t& job_bytes, Progress progress, Clock clock)
-    : m_files(files), m_staged(std::move(staged)), m_url(url), m_job_id(std::move(job_id)), m_index(index), m_limits(limits),
+DownloadSink::DownloadSink(platform::Files& files, BlockPipeline& pipeline, fs::path staged, const http::Url& url, std::string job_id,
+                           std::size_t index, const DownloadLimits& limits, std::uint64_t& job_bytes, Progress progress, Clock clock)
+    : m_files(files), m_pipeline(pipeline), m_staged(std::move(staged)), m_url(url), m_job_id(std::move(job_id)), m_index(index), m_limits(limits),
       m_job_bytes(job_bytes), m_progress(std::move(progress)), m_clock(std::move(clock))
 {
+}
+
+DownloadSink::~DownloadSink()
+{
+    // the pipeline's threads may still be writing to the file
+    if (m_streaming)
+        m_pipeline.abandon();
 }
 
 Result<void> DownloadSink::on_head(const http::ResponseHead& head)
@@ -71,6 +80,8 @@ Result<void> DownloadSink::on_head(const http::ResponseHead& head)
     if (!file)
         return file.error();
     m_file = std::move(*file);
+    m_pipeline.begin(*m_file);
+    m_streaming = true;
     m_bytes = 0;
     m_announced = head.content_length;
     m_deadline = m_clock();
@@ -90,68 +101,128 @@ Result<void> DownloadSink::on_chunk(std::string_view chunk)
                         {"totalBytes", m_announced ? json(*m_announced) : json(nullptr)}});
         m_deadline = now + kProgressInterval;
     }
-    m_sha.update(chunk);
-    return m_file->write(chunk);
+    while (!chunk.empty()) {
+        std::string& block = m_pipeline.buffer();
+        const std::size_t taken = std::min(chunk.size(), BlockPipeline::kBlockBytes - block.size());
+        block.append(chunk.substr(0, taken));
+        chunk.remove_prefix(taken);
+        if (block.size() < BlockPipeline::kBlockBytes)
+            continue;
+        if (auto handed = m_pipeline.submit(); !handed)
+            return handed;
+        // keep the disk busy while the body streams, so that the final sync is short
+        if (m_bytes % kWritebackBytes < BlockPipeline::kBlockBytes)
+            m_file->begin_writeback();
+    }
+    return ok();
 }
 
 Result<std::string> DownloadSink::finish()
 {
+    m_streaming = false;
+    auto digest = m_pipeline.finish();
+    if (!digest)
+        return digest;
     if (auto synced = m_file->sync(); !synced)
         return synced.error();
-    std::string digest = m_sha.finish_hex();
     if (auto closed = m_file->close(); !closed)
         return closed.error();
     return digest;
 }
 
+namespace {
+
+// What one job holds while it runs, and its steps that do not wait.
+class Job {
+public:
+    Job(App& app, fs::path instance_folder, std::string job_id, DownloadLimits limits)
+        : m_app(app), m_folder(std::move(instance_folder)), m_job_id(std::move(job_id)), m_limits(limits)
+    {
+    }
+
+    // The staging folder and the client.
+    Result<void> open()
+    {
+        auto staging = TempDir::create_in(m_app.files(), m_folder);
+        if (!staging)
+            return staging.error();
+        m_staging.emplace(std::move(*staging));
+        auto client = http::Client::build(http::Settings{kUserAgent, kRequestTimeoutSeconds, false, 0, true}, m_app.transport());
+        if (!client)
+            return client.error();
+        m_client.emplace(std::move(*client));
+        return ok();
+    }
+
+    // The checks of one entry before it is fetched, in order; gives its address.
+    Result<http::Url> admit(const DownloadFile& file)
+    {
+        auto path = validate_modpack_path(file.path);
+        if (!path)
+            return path.error();
+        if (!m_seen.insert(ascii_lower(*path)).second)
+            return fail(msg::kDuplicateFilePath);
+        auto url = http::Url::parse(file.url);
+        if (!url)
+            return url.error();
+        if (!is_cdn_address(*url))
+            return fail(msg::kOnlyCdn);
+        if (!is_sha512_text(file.sha512))
+            return fail(msg::kBadChecksum);
+        return url;
+    }
+
+    // Blocking: fetches, stages, syncs and verifies one entry.
+    Result<void> fetch(std::size_t index, const DownloadFile& file, const http::Url& url)
+    {
+        DownloadSink sink(m_app.files(), m_pipeline, m_staging->path() / std::to_string(index), url, m_job_id, index, m_limits,
+                          m_job_bytes, [this](const json& payload) { m_app.emit("download-progress", payload); });
+        auto outcome = m_client->get(url, sink);
+        if (!outcome.ok())
+            return fail(outcome.failure().text);
+        auto digest = sink.finish();
+        if (!digest)
+            return digest.error();
+        if (*digest != ascii_lower(file.sha512))
+            return fail(msg::kChecksumMismatch + file.path);
+        m_commit_list.push_back(file.path);
+        return ok();
+    }
+
+    // Blocking: moves every staged file into place.
+    Result<void> commit() { return write_file_set(m_app.files(), m_folder, m_staging->path(), m_commit_list); }
+
+private:
+    App& m_app;
+    fs::path m_folder;
+    std::string m_job_id;
+    DownloadLimits m_limits;
+    std::optional<TempDir> m_staging;
+    std::optional<http::Client> m_client;
+    BlockPipeline m_pipeline;
+    std::set<std::string> m_seen;
+    std::vector<std::string> m_commit_list;
+    std::uint64_t m_job_bytes = 0;
+};
+
+}  // namespace
+
 asio::awaitable<Result<void>> download_job(App& app, fs::path instance_folder, std::string job_id, std::vector<DownloadFile> files,
                                            DownloadLimits limits)
 {
-    platform::Files& disk = app.files();
-    auto staging = TempDir::create_in(disk, instance_folder);
-    if (!staging)
-        co_return staging.error();
-    auto client = http::Client::build(http::Settings{kUserAgent, kRequestTimeoutSeconds, false, 0, true}, app.transport());
-    if (!client)
-        co_return client.error();
-
-    std::vector<std::string> commit_list;
-    commit_list.reserve(files.size());
-    std::set<std::string> seen;
-    std::uint64_t job_bytes = 0;
-    auto emit = [&app](const json& payload) { app.emit("download-progress", payload); };
-
+    Job job(app, std::move(instance_folder), std::move(job_id), limits);
+    if (auto opened = job.open(); !opened)
+        co_return opened;
+    // strictly one entry after the other: the next is looked at once this one is verified
     for (std::size_t index = 0; index < files.size(); ++index) {
-        const DownloadFile& file = files[index];
-        auto path = validate_modpack_path(file.path);
-        if (!path)
-            co_return path.error();
-        if (!seen.insert(ascii_lower(*path)).second)
-            co_return fail(msg::kDuplicateFilePath);
-        auto url = http::Url::parse(file.url);
+        auto url = job.admit(files[index]);
         if (!url)
             co_return url.error();
-        if (!is_cdn_address(*url))
-            co_return fail(msg::kOnlyCdn);
-        if (!is_sha512_text(file.sha512))
-            co_return fail(msg::kBadChecksum);
-
-        DownloadSink sink(disk, staging->path() / std::to_string(index), *url, job_id, index, limits, job_bytes, emit);
-        auto digest = co_await run_blocking([&]() -> Result<std::string> {
-            auto outcome = client->get(*url, sink);
-            if (!outcome.ok())
-                return fail(outcome.failure().text);
-            return sink.finish();
-        });
-        if (!digest)
-            co_return digest.error();
-        if (*digest != ascii_lower(file.sha512))
-            co_return fail(msg::kChecksumMismatch + file.path);
-        commit_list.push_back(std::move(*path));
+        auto fetched = co_await run_blocking([&] { return job.fetch(index, files[index], *url); });
+        if (!fetched)
+            co_return fetched;
     }
-
-    co_return co_await run_blocking(
-        [&]() -> Result<void> { return write_file_set(disk, instance_folder, staging->path(), commit_list); });
+    co_return co_await run_blocking([&] { return job.commit(); });
 }
 
 asio::awaitable<CommandResult> install_files(AsyncCall call)

@@ -4,7 +4,7 @@
 
 #include "lib/bridge.hpp"
 #include "lib/http_client.hpp"
-#include "lib/sha512.hpp"
+#include "lib/block_pipeline.hpp"
 
 #include <asio/awaitable.hpp>
 
@@ -38,13 +38,19 @@ bool is_cdn_address(const http::Url& url);
 bool is_sha512_text(std::string_view text);
 
 // One file's body: counts it against the limits, reports progress, hashes and writes it.
+// Chunks are gathered into blocks that the job's pipeline writes and hashes in the background.
 class DownloadSink final : public http::BodyReceiver {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
     using Progress = std::function<void(const json& payload)>;
 
-    DownloadSink(platform::Files& files, std::filesystem::path staged, const http::Url& url, std::string job_id, std::size_t index,
-                 const DownloadLimits& limits, std::uint64_t& job_bytes, Progress progress, Clock clock = std::chrono::steady_clock::now);
+    DownloadSink(platform::Files& files, BlockPipeline& pipeline, std::filesystem::path staged, const http::Url& url, std::string job_id,
+                 std::size_t index, const DownloadLimits& limits, std::uint64_t& job_bytes, Progress progress,
+                 Clock clock = std::chrono::steady_clock::now);
+
+    ~DownloadSink() override;
+    DownloadSink(const DownloadSink&) = delete;
+    DownloadSink& operator=(const DownloadSink&) = delete;
 
     Result<void> on_head(const http::ResponseHead& head) override;
     Result<void> on_chunk(std::string_view chunk) override;
@@ -53,6 +59,7 @@ public:
 
 private:
     platform::Files& m_files;
+    BlockPipeline& m_pipeline;
     std::filesystem::path m_staged;
     const http::Url& m_url;
     std::string m_job_id;
@@ -63,7 +70,7 @@ private:
     Clock m_clock;
 
     std::unique_ptr<platform::OutputFile> m_file;
-    Sha512Stream m_sha;
+    bool m_streaming = false;  // the pipeline holds blocks of this file
     std::uint64_t m_bytes = 0;
     std::optional<std::uint64_t> m_announced;
     std::chrono::steady_clock::time_point m_deadline;

@@ -36,6 +36,9 @@ public:
     virtual Result<void> write(std::string_view bytes) = 0;
     virtual Result<void> sync() = 0;
     virtual Result<void> close() = 0;
+    // Starts writing what was written so far to the disk without waiting, so that a later
+    // sync() has less to wait for. A hint: it may do nothing.
+    virtual void begin_writeback() {}
 };
 
 class Files {

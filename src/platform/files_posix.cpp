@@ -99,6 +99,7 @@ public:
             return last_error();
         return ok();
     }
+    void begin_writeback() override { (void)::sync_file_range(m_fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE); }
 
 private:
     FileDescriptor m_fd;

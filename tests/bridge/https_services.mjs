@@ -73,8 +73,8 @@ export function transportArgs(server, hosts = [CDN_HOST]) {
   return ["--ca", testCertificates().caFile, ...hosts.flatMap((host) => ["--connect-to", server.connectTo(host)])];
 }
 
-// A deterministic body of any length: a 64 KiB block repeated, so nothing is stored whole.
-const BLOCK = Buffer.alloc(64 * 1024);
+// A deterministic body of any length: a 1 MiB block repeated, so nothing is stored whole.
+const BLOCK = Buffer.alloc(1024 * 1024);
 for (let i = 0; i < BLOCK.length; i++) BLOCK[i] = (i * 131 + (i >> 8) * 7 + 13) & 0xff;
 
 export function* patternChunks(length, chunkSize = BLOCK.length) {

@@ -28,11 +28,12 @@ struct SinkFixture {
     std::vector<lib::json> events;
     ManualClock clock;
     std::uint64_t job_bytes = 0;
+    lib::BlockPipeline pipeline;
 
     std::unique_ptr<lib::DownloadSink> sink(std::size_t index, const lib::DownloadLimits& limits)
     {
         return std::make_unique<lib::DownloadSink>(
-            platform::real_files(), scratch.path() / std::to_string(index), url, "job-7", index, limits, job_bytes,
+            platform::real_files(), pipeline, scratch.path() / std::to_string(index), url, "job-7", index, limits, job_bytes,
             [this](const lib::json& payload) { events.push_back(payload); }, clock.function());
     }
 };
@@ -106,7 +107,8 @@ TEST(DownloadSink, FileLimitCountsReceivedBytesEqualPassesOneMoreFails)
     auto refused = over->on_chunk("x");
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message, kLimitText);
-    EXPECT_EQ(fakes::read_text(f.scratch.path() / "1"), "1234567890");  // the chunk was not written
+    ASSERT_TRUE(over->finish());
+    EXPECT_EQ(fakes::read_text(f.scratch.path() / "1"), "1234567890");  // the refused chunk was not written
 }
 
 TEST(DownloadSink, JobLimitSpansTheFilesOfTheJob)
@@ -221,4 +223,57 @@ TEST(CommandRecords, ObjectAndArrayFormsWithTheReadersTexts)
     auto file = lib::read_override_file(lib::json::parse(R"({"data":"QQ==","path":"p"})"), reason);
     ASSERT_TRUE(file);
     EXPECT_EQ(file->data, "QQ==");
+}
+
+TEST(DownloadSink, StreamsManyBlocksThroughOnePipeline)
+{
+    SinkFixture f;
+    const lib::DownloadLimits limits;
+    std::string chunk(16 * 1024, '\0');
+    for (std::size_t i = 0; i < chunk.size(); ++i)
+        chunk[i] = static_cast<char>(i * 7 + 3);
+    for (std::size_t file = 0; file < 2; ++file) {
+        SCOPED_TRACE(file);
+        auto sink = f.sink(file, limits);
+        ASSERT_TRUE(sink->on_head({200, std::nullopt}));
+        lib::Sha512Stream expected;
+        for (int n = 0; n < 230; ++n) {  // 3.6 MiB: several blocks and a partial one
+            ASSERT_TRUE(sink->on_chunk(chunk));
+            expected.update(chunk);
+        }
+        auto digest = sink->finish();
+        ASSERT_TRUE(digest);
+        EXPECT_EQ(*digest, expected.finish_hex());
+        EXPECT_EQ(fs::file_size(f.scratch.path() / std::to_string(file)), 230u * chunk.size());
+    }
+}
+
+TEST(DownloadSink, WriteFailureIsTheSystemsTextAndThePipelineGoesOn)
+{
+    SinkFixture f;
+    fakes::FaultyFiles files;
+    files.fail_nth(fakes::Op::write, 2, "No space left on device (os error 28)");
+    const lib::DownloadLimits limits;
+    const std::string chunk(512 * 1024, 'x');
+    {
+        lib::DownloadSink sink(files, f.pipeline, f.scratch.path() / "0", f.url, "job", 0, limits, f.job_bytes, [](const lib::json&) {});
+        ASSERT_TRUE(sink.on_head({200, std::nullopt}));
+        // the failure shows at a later block or at the end, with the system's text
+        auto streamed = [&]() -> Result<void> {
+            for (int n = 0; n < 16; ++n)
+                if (auto fed = sink.on_chunk(chunk); !fed)
+                    return fed;
+            if (auto digest = sink.finish(); !digest)
+                return digest.error();
+            return ok();
+        }();
+        ASSERT_FALSE(streamed);
+        EXPECT_EQ(streamed.error().message, "No space left on device (os error 28)");
+    }
+    auto sink = f.sink(1, limits);  // the next file streams as usual
+    ASSERT_TRUE(sink->on_head({200, std::nullopt}));
+    ASSERT_TRUE(sink->on_chunk("abc"));
+    auto digest = sink->finish();
+    ASSERT_TRUE(digest);
+    EXPECT_EQ(digest->substr(0, 8), "ddaf35a1");
 }

@@ -95,8 +95,9 @@ TEST(FileSet, FailuresRestoreTheTargetAsItWas)
 
         auto written = lib::write_file_set(files, layout.target, layout.staging, c.paths);
         ASSERT_FALSE(written);
-        if (!c.message.empty())
+        if (!c.message.empty()) {
             EXPECT_EQ(written.error().message, c.message);
+        }
         EXPECT_EQ(written.error().message.find("Wiederherstellung"), std::string::npos);
         EXPECT_EQ(layout.contents(), before);
         EXPECT_EQ(layout.backup_folders(), 0);
