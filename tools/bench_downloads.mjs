@@ -2,11 +2,12 @@
 // stand-in, with throughput and the bridge's peak memory, beside `openssl speed -evp sha512`
 // measured in the same run. A job of 8 files of 16 MiB gives the memory baseline.
 //   node tools/bench_downloads.mjs
-import { execFileSync } from "node:child_process";
+import { execFile, execFileSync } from "node:child_process";
+import { promisify } from "node:util";
 import { readFileSync } from "node:fs";
 import { makeHome, startBridge } from "../tests/bridge/harness.mjs";
 import { INSTANCE_ID } from "../tests/bridge/content_fixtures.mjs";
-import { patternSha512, sendPattern, startHttpsServer, transportArgs } from "../tests/bridge/https_services.mjs";
+import { patternSha512, sendPattern, startHttpsServer, testCertificates, transportArgs } from "../tests/bridge/https_services.mjs";
 
 const MiB = 1024 * 1024;
 
@@ -23,6 +24,21 @@ function opensslSha512() {
   const line = out.split("\n").find((l) => /^sha512\s/.test(l));
   const kbPerSecond = Number(line.trim().split(/\s+/).pop().replace("k", ""));
   return (kbPerSecond * 1000) / MiB;
+}
+
+// What the stand-in and TLS deliver alone: the curl tool fetching 1 GiB to /dev/null.
+async function standInSpeed() {
+  const server = await startHttpsServer((req, res) => sendPattern(res, 1024 * MiB));
+  try {
+    // asynchronous: the stand-in runs in this process
+    const { stdout: out } = await promisify(execFile)("curl", ["-s", "--cacert", testCertificates().caFile, "--connect-to", server.connectTo(),
+      "-o", "/dev/null", "-w", "%{speed_download}", "https://cdn.modrinth.com/all"], { encoding: "utf8" });
+    return Number(out) / MiB;
+  } catch {
+    return NaN;
+  } finally {
+    await server.close();
+  }
 }
 
 async function job(fileSize, count) {
@@ -45,6 +61,8 @@ async function job(fileSize, count) {
 const small = await job(16 * MiB, 8);
 const large = await job(128 * MiB, 8);
 const sha512Speed = opensslSha512();
+const standIn = await standInSpeed();
 console.log(`openssl speed -evp sha512 (256 KiB blocks): ${sha512Speed.toFixed(0)} MiB/s`);
 console.log(`1 GiB job (8 x 128 MiB): ${large.seconds.toFixed(2)} s, ${large.mibPerSecond.toFixed(0)} MiB/s = ${((100 * large.mibPerSecond) / sha512Speed).toFixed(0)} % of SHA-512`);
+console.log(`the stand-in server alone (curl tool to /dev/null): ${standIn.toFixed(0)} MiB/s`);
 console.log(`peak memory of the bridge: ${large.peakMiB.toFixed(1)} MiB for 8 x 128 MiB, ${small.peakMiB.toFixed(1)} MiB for 8 x 16 MiB`);

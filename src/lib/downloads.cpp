@@ -44,7 +44,7 @@ std::optional<DownloadFile> read_download_file(const json& item, std::string& re
 
 bool is_cdn_address(const http::Url& url)
 {
-    return url.scheme() == "https" && !cdn_host().empty() && ascii_lower(url.host()) == cdn_host() && url.port() == 443 &&
+    return url.scheme() == "https" && !cdn_host().empty() && url.host() == cdn_host() && url.port() == 443 &&
            !url.has_user_info();
 }
 

@@ -154,14 +154,21 @@ Result<Url> Url::parse(std::string_view text)
     if (!handle->url)
         return fail(curl_url_strerror(CURLUE_OUT_OF_MEMORY));
     const std::string owned(text);
-    if (const CURLUcode code = curl_url_set(handle->url.get(), CURLUPART_URL, owned.c_str(), CURLU_NON_SUPPORT_SCHEME);
-        code != CURLUE_OK)
+    // spaces and other bytes that a URL cannot carry are percent-encoded, as a WHATWG parser would
+    const unsigned flags = CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE | CURLU_URLENCODE;
+    if (const CURLUcode code = curl_url_set(handle->url.get(), CURLUPART_URL, owned.c_str(), flags); code != CURLUE_OK)
         return fail(curl_url_strerror(code));
+    // host names compare and travel in lower case, as a WHATWG parser leaves them
+    if (auto host = handle->part(CURLUPART_HOST)) {
+        const std::string lower = ascii_lower(*host);
+        if (const CURLUcode code = curl_url_set(handle->url.get(), CURLUPART_HOST, lower.c_str(), 0); code != CURLUE_OK)
+            return fail(curl_url_strerror(code));
+    }
     return Url(std::move(handle));
 }
 
 std::string Url::scheme() const { return ascii_lower(m_handle->part(CURLUPART_SCHEME).value_or("")); }
-std::string Url::host() const { return m_handle->part(CURLUPART_HOST).value_or(""); }
+std::string Url::host() const { return m_handle->part(CURLUPART_HOST).value_or(""); }  // lower case
 
 long Url::port() const
 {

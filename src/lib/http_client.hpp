@@ -23,7 +23,7 @@ public:
     ~Url();
 
     std::string scheme() const;      // lower case
-    std::string host() const;        // as parsed
+    std::string host() const;        // ASCII letters in lower case
     long port() const;               // given or implied by the scheme; 0 when neither
     bool has_user_info() const;      // a user name or a password part, even an empty one
     std::string text() const;        // the whole URL as the client sends it

@@ -68,6 +68,13 @@ describe("install_files", () => {
     }
   });
 
+  it("fetches exactly the address that passed the rule", async () => {
+    routes["/files/My%20Mod.jar"] = fixed("spaced");
+    const requests = server.log.length;
+    assert.deepEqual(await install([{ path: "mods/m.jar", url: "https://CDN%2Emodrinth.com:0443/files/My Mod.jar", sha512: sha512("spaced") }]), { ok: null });
+    assert.deepEqual(server.log.slice(requests).map((r) => [r.path, r.headers.host]), [["/files/My%20Mod.jar", "cdn.modrinth.com"]]);
+  });
+
   it("sends another event once 200 ms have passed, none at the end", async () => {
     routes["/slow"] = async (req, res) => {
       res.writeHead(200, { "content-length": "9" });

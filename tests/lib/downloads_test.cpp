@@ -70,6 +70,26 @@ TEST(DownloadAddress, OnlyHttpsFromTheCdnHostOnPort443WithoutUser)
     }
 }
 
+TEST(DownloadAddress, TheRuleJudgesTheUrlThatIsFetched)
+{
+    const struct {
+        const char* text;
+        const char* fetched;
+    } cases[] = {
+        {"https://cdn%2emodrinth.com/x.jar", "https://cdn.modrinth.com/x.jar"},
+        {"HTTPS://CDN.Modrinth.com:0443/x.jar", "https://cdn.modrinth.com:443/x.jar"},
+        {"https://cdn.modrinth.com/My Mod.jar", "https://cdn.modrinth.com/My%20Mod.jar"},
+        {"https://cdn.modrinth.com/a%20b.jar", "https://cdn.modrinth.com/a%20b.jar"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto url = lib::http::Url::parse(c.text);
+        ASSERT_TRUE(url) << url.error().message;
+        EXPECT_TRUE(lib::is_cdn_address(*url));
+        EXPECT_EQ(url->text(), c.fetched);
+    }
+}
+
 TEST(DownloadAddress, RelativeAddressesFailWithTheParsersText)
 {
     for (const char* text : {"/data/x.jar", "cdn.modrinth.com/x.jar", "", "1https://cdn.modrinth.com/x"}) {
