@@ -74,6 +74,8 @@ private:
 
 int main(int argc, char** argv)
 {
+    // stdio-synced reads go a byte at a time; calls carry up to 32 MiB
+    std::ios::sync_with_stdio(false);
     BridgeApp app;
     std::string window_label = "main";
     bool own_page = true;

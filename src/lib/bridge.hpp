@@ -31,6 +31,9 @@ namespace lib {
 using json = nlohmann::json;
 using ordered_json = nlohmann::ordered_json;
 
+// The shell's text when a command that acts on the calling window is called from no window.
+inline constexpr const char* kNotAWindow = "the calling webview is not a window";
+
 // The JSON text of a command's success value.
 struct Reply {
     std::string json;

@@ -6,6 +6,7 @@
 #include "lib/content_paths.hpp"
 #include "lib/data_dir.hpp"
 #include "lib/file_set.hpp"
+#include "lib/hex.hpp"
 #include "lib/runtime.hpp"
 #include "lib/temp_dir.hpp"
 #include "lib/text_record.hpp"
@@ -50,12 +51,8 @@ bool is_cdn_address(const http::Url& url)
 
 bool is_sha512_text(std::string_view text)
 {
-    if (text.size() != 128)
-        return false;
-    for (const char c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
-            return false;
-    return true;
+    return text.size() == 128 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return hex_digit_value(static_cast<unsigned char>(c)) >= 0; });
 }
 
 DownloadSink::DownloadSink(platform::Files& files, BlockPipeline& pipeline, fs::path staged, const http::Url& url, std::string job_id,

@@ -4,7 +4,6 @@ namespace lib {
 
 namespace {
 
-constexpr const char* kNotAWindow = "the calling webview is not a window";
 constexpr const char* kBrokenArguments = "invalid args: the arguments are not a JSON object";
 
 }  // namespace

@@ -1,19 +1,10 @@
 #include "lib/uuid.hpp"
 
+#include "lib/hex.hpp"
+
 namespace lib {
 
 namespace {
-
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 std::optional<Uuid> parse_digits(std::string_view text, bool hyphenated)
 {
@@ -26,8 +17,8 @@ std::optional<Uuid> parse_digits(std::string_view text, bool hyphenated)
             ++i;
             continue;
         }
-        const int high = hex_value(text[i]);
-        const int low = i + 1 < text.size() ? hex_value(text[i + 1]) : -1;
+        const int high = hex_digit_value(static_cast<unsigned char>(text[i]));
+        const int low = i + 1 < text.size() ? hex_digit_value(static_cast<unsigned char>(text[i + 1])) : -1;
         if (high < 0 || low < 0 || byte >= uuid.size())
             return std::nullopt;
         uuid[byte++] = static_cast<std::uint8_t>(high << 4 | low);

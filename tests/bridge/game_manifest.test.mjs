@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { makeHome, startBridge } from "./harness.mjs";
+import { withBridge } from "./harness.mjs";
 import { MANIFEST_HOST, startHttpsServer, testCertificates, transportArgs } from "./https_services.mjs";
 
 const PATH = "/mc/game/version_manifest_v2.json";
@@ -24,15 +24,8 @@ before(async () => {
 });
 after(() => server.close());
 
-async function manifest(args = transportArgs(server, [MANIFEST_HOST])) {
-  const home = makeHome();
-  const bridge = startBridge({ home, args });
-  try {
-    return await bridge.call("get_game_manifest", {});
-  } finally {
-    await bridge.close();
-    home.cleanup();
-  }
+function manifest(args = transportArgs(server, [MANIFEST_HOST])) {
+  return withBridge({ args }, (bridge) => bridge.call("get_game_manifest", {}));
 }
 
 const json = (status, body) => (req, res) => res.writeHead(status, { "content-type": "application/json" }).end(body);

@@ -1,7 +1,7 @@
 // The version list's 20-second limit, before the reply and while the body arrives.
 import assert from "node:assert/strict";
 import { after, before, it } from "node:test";
-import { makeHome, startBridge } from "./harness.mjs";
+import { withBridge } from "./harness.mjs";
 import { MANIFEST_HOST, startHttpsServer, transportArgs } from "./https_services.mjs";
 
 let silent, trickling;
@@ -23,17 +23,12 @@ after(async () => {
   await Promise.all([silent.close(), trickling.close()]);
 });
 
-async function manifest(server) {
-  const home = makeHome();
-  const bridge = startBridge({ home, args: transportArgs(server, [MANIFEST_HOST]) });
-  try {
+function manifest(server) {
+  return withBridge({ args: transportArgs(server, [MANIFEST_HOST]) }, async (bridge) => {
     const started = Date.now();
     const reply = await bridge.call("get_game_manifest", {});
     return { reply, seconds: (Date.now() - started) / 1000 };
-  } finally {
-    await bridge.close();
-    home.cleanup();
-  }
+  });
 }
 
 it("tells no reply within 20 s apart from a body too slow to finish in 20 s", { timeout: 60000 }, async () => {

@@ -1,6 +1,6 @@
 // Drives build/kest-bridge: one JSON call per line in, one reply or event per line out.
 import { spawn } from "node:child_process";
-import { mkdtempSync, mkdirSync, rmSync } from "node:fs";
+import { mkdtempSync, mkdirSync, realpathSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, dirname } from "node:path";
 import { createInterface } from "node:readline";
@@ -12,7 +12,8 @@ export const BRIDGE = join(BUILD, "kest-bridge");
 
 // A private home: HOME and the XDG folders in a fresh temporary folder.
 export function makeHome() {
-  const root = mkdtempSync(join(tmpdir(), "kest-home-"));
+  // resolved: the data folder's link check would refuse a linked temporary folder
+  const root = realpathSync(mkdtempSync(join(tmpdir(), "kest-home-")));
   const env = {
     HOME: join(root, "home"),
     XDG_DATA_HOME: join(root, "data"),
@@ -67,4 +68,21 @@ export function startBridge({ args = [], env = {}, home } = {}) {
     return exited;
   }
   return { child, call, send, nextReply, events, close, exited, stderr: () => stderr };
+}
+
+// One test's own home and bridge, both gone afterwards. `prepare(home)` runs before the
+// bridge starts and may return more environment; `body(bridge, home)` is the test.
+export async function withBridge({ args = [], env = {}, prepare } = {}, body) {
+  const home = makeHome();
+  try {
+    const extra = (prepare && (await prepare(home))) || {};
+    const bridge = startBridge({ home, args, env: { ...env, ...extra } });
+    try {
+      return await body(bridge, home);
+    } finally {
+      await bridge.close();
+    }
+  } finally {
+    home.cleanup();
+  }
 }

@@ -1,0 +1,40 @@
+#include "lib/file_errors.hpp"
+
+#include "lib/data_dir.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace lib {
+
+std::string io_error_text(const std::error_code& error)
+{
+    if (error.category() == std::system_category() || error.category() == std::generic_category())
+        return platform::os_error_text(error.value());
+    return error.message();
+}
+
+std::string task_error_text(std::uint64_t task_id, TaskEnd end, std::string_view panic_message)
+{
+    const std::string task = "task " + std::to_string(task_id);
+    if (end == TaskEnd::cancelled)
+        return task + " was cancelled";
+    if (panic_message.empty())
+        return task + " panicked";
+    // the message quoted as a debug string
+    return task + " panicked with message " +
+           nlohmann::json(std::string(panic_message)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+Result<std::string> read_file_limited(platform::Files& files, const std::filesystem::path& path, std::uint64_t limit)
+{
+    if (auto checked = reject_reparse_points(files, path); !checked)
+        return std::move(checked).error();
+    auto bytes = files.read_limited(path, limit);
+    if (!bytes)
+        return std::move(bytes).error();
+    if (bytes->size() > limit)
+        return fail(kFileTooLarge);
+    return bytes;
+}
+
+}  // namespace lib

@@ -1,0 +1,30 @@
+#pragma once
+// Display texts of failures shared by every subsystem, and the bounded file read.
+
+#include "platform/files.hpp"
+#include "platform/result.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace lib {
+
+inline constexpr const char* kFileTooLarge = "Datei überschreitet die erlaubte Größe.";
+
+// "<message> (os error N)" for a system error, else the error's description.
+std::string io_error_text(const std::error_code& error);
+
+// A task of the blocking pool that ended without a result.
+enum class TaskEnd { panicked, cancelled };
+// "task 7 panicked", "task 7 panicked with message \"...\"", "task 7 was cancelled"
+std::string task_error_text(std::uint64_t task_id, TaskEnd end, std::string_view panic_message = {});
+
+// The whole file when it has at most `limit` bytes: the link check on the path first; the
+// file is opened without following a link and must be a regular file, and at most limit + 1
+// bytes are read, so a FIFO or a device neither hangs nor reads without end.
+Result<std::string> read_file_limited(platform::Files& files, const std::filesystem::path& path, std::uint64_t limit);
+
+}  // namespace lib

@@ -1,0 +1,151 @@
+#include "lib/state_file.hpp"
+
+#include "lib/data_dir.hpp"
+#include "lib/file_errors.hpp"
+#include "lib/strict_json.hpp"
+#include "lib/utf8.hpp"
+
+namespace lib {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The path as a quoted debug string: backslashes and quotes escaped.
+std::string quoted(const fs::path& path)
+{
+    std::string text = "\"";
+    for (const char c : path.string()) {
+        if (c == '\\' || c == '"')
+            text.push_back('\\');
+        text.push_back(c);
+    }
+    return text + "\"";
+}
+
+CommandError at_path(CommandError error, const fs::path& path)
+{
+    return fail(error.message + " at path " + quoted(path));
+}
+
+// Removes the temporary file on every path that did not rename it into place.
+class TempFileGuard {
+public:
+    TempFileGuard(platform::Files& files, fs::path path) : m_files(files), m_path(std::move(path)) {}
+    TempFileGuard(const TempFileGuard&) = delete;
+    TempFileGuard& operator=(const TempFileGuard&) = delete;
+    ~TempFileGuard()
+    {
+        // a destructor has no one to report to
+        if (!m_path.empty())
+            (void)m_files.remove_file(m_path);
+    }
+    void release() { m_path.clear(); }
+
+private:
+    platform::Files& m_files;
+    fs::path m_path;
+};
+
+}  // namespace
+
+Result<std::optional<std::string>> load_state(platform::Files& files, AppLocks& locks)
+{
+    auto lock = locks.state_file_lock.lock(kPoisonedLock);
+    if (!lock)
+        return std::move(lock).error();
+    auto dir = data_dir(files);
+    if (!dir)
+        return std::move(dir).error();
+    const fs::path path = *dir / "state.json";
+    if (auto checked = reject_reparse_points(files, path); !checked)
+        return std::move(checked).error();
+
+    auto entry = files.status(path);
+    if (entry && entry->kind == platform::EntryKind::missing)
+        return std::optional<std::string>();
+    if (entry && entry->kind == platform::EntryKind::file && entry->size > kStateLimit)
+        return fail(kStateTooLargeToLoad);
+    auto bytes = files.read_limited(path, kStateLimit);
+    if (!bytes) {
+        // gone between the two looks
+        auto again = files.status(path);
+        if (again && again->kind == platform::EntryKind::missing)
+            return std::optional<std::string>();
+        return std::move(bytes).error();
+    }
+    if (bytes->size() > kStateLimit)
+        return fail(kStateTooLargeToLoad);
+    if (!is_valid_utf8(*bytes))
+        return fail(kInvalidUtf8Stream);
+    return std::optional<std::string>(std::move(*bytes));
+}
+
+Result<nlohmann::json> read_saved_state(platform::Files& files)
+{
+    auto dir = data_dir(files);
+    if (!dir)
+        return std::move(dir).error();
+    auto bytes = read_file_limited(files, *dir / "state.json", kStateLimit);
+    if (!bytes)
+        return std::move(bytes).error();
+    return parse_json(*bytes);
+}
+
+Result<void> check_state_document(std::string_view document)
+{
+    if (document.size() > kStateLimit)
+        return fail(kStateTooLargeToSave);
+    const JsonCheck check = check_json(document);
+    if (check.error)
+        return fail(json_error_text(*check.error));
+    if (!check.schema_version_one)
+        return fail(kUnknownStateFormat);
+    return ok();
+}
+
+Result<void> write_state_document(platform::Files& files, std::string_view document)
+{
+    auto dir = data_dir(files);
+    if (!dir)
+        return std::move(dir).error();
+    const fs::path path = *dir / "state.json";
+    const fs::path backup = *dir / "state.backup.json";
+    if (auto checked = reject_reparse_points(files, path); !checked)
+        return checked;
+    if (auto checked = reject_reparse_points(files, backup); !checked)
+        return checked;
+
+    // no backup before the first save
+    if (auto entry = files.status(path); entry && entry->kind != platform::EntryKind::missing) {
+        if (auto copied = files.copy_file(path, backup); !copied)
+            return copied;
+    }
+
+    fs::path attempted;
+    auto temp = files.create_temp_file(*dir, attempted);
+    if (!temp)
+        return at_path(std::move(temp).error(), attempted);
+    TempFileGuard guard(files, (*temp)->path());
+    if (auto written = (*temp)->write(document); !written)
+        return at_path(std::move(written).error(), (*temp)->path());
+    // fsync before rename, or a crash can leave an empty file
+    if (auto synced = (*temp)->sync(); !synced)
+        return synced;
+    if (auto renamed = files.rename((*temp)->path(), path); !renamed)
+        return fail("failed to persist temporary file: " + renamed.error().message);
+    guard.release();
+    return ok();
+}
+
+Result<void> save_state(platform::Files& files, AppLocks& locks, std::string_view document)
+{
+    auto lock = locks.state_file_lock.lock(kPoisonedLock);
+    if (!lock)
+        return std::move(lock).error();
+    if (auto checked = check_state_document(document); !checked)
+        return checked;
+    return write_state_document(files, document);
+}
+
+}  // namespace lib

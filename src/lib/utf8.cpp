@@ -1,0 +1,75 @@
+#include "lib/utf8.hpp"
+
+#include <cstdint>
+#include <cstring>
+
+namespace lib {
+
+std::optional<Utf8Error> find_utf8_error(std::string_view bytes)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    std::size_t i = 0;
+    while (i < size) {
+        // eight ASCII bytes at a time
+        if (data[i] < 0x80) {
+            while (i + 8 <= size) {
+                std::uint64_t word;
+                std::memcpy(&word, data + i, 8);
+                if (word & 0x8080808080808080ull)
+                    break;
+                i += 8;
+            }
+            while (i < size && data[i] < 0x80)
+                ++i;
+            if (i == size)
+                break;
+        }
+        const std::size_t start = i;
+        const unsigned char first = data[i];
+        auto next = [&](std::size_t offset) -> int { return start + offset < size ? data[start + offset] : -1; };
+        auto continuation = [](int byte) { return byte >= 0x80 && byte <= 0xBF; };
+        std::size_t width = 0;
+        int low = 0x80, high = 0xBF;  // allowed range of the second byte
+        if (first >= 0xC2 && first <= 0xDF) {
+            width = 2;
+        } else if (first >= 0xE0 && first <= 0xEF) {
+            width = 3;
+            if (first == 0xE0)
+                low = 0xA0;
+            else if (first == 0xED)
+                high = 0x9F;
+        } else if (first >= 0xF0 && first <= 0xF4) {
+            width = 4;
+            if (first == 0xF0)
+                low = 0x90;
+            else if (first == 0xF4)
+                high = 0x8F;
+        } else {
+            return Utf8Error{start, 1};
+        }
+        const int second = next(1);
+        if (second < 0)
+            return Utf8Error{start, std::nullopt};
+        if (second < low || second > high)
+            return Utf8Error{start, 1};
+        for (std::size_t k = 2; k < width; ++k) {
+            const int byte = next(k);
+            if (byte < 0)
+                return Utf8Error{start, std::nullopt};
+            if (!continuation(byte))
+                return Utf8Error{start, k};
+        }
+        i = start + width;
+    }
+    return std::nullopt;
+}
+
+std::string utf8_error_text(const Utf8Error& error)
+{
+    if (error.error_length)
+        return "invalid utf-8 sequence of " + std::to_string(*error.error_length) + " bytes from index " + std::to_string(error.valid_up_to);
+    return "incomplete utf-8 byte sequence from index " + std::to_string(error.valid_up_to);
+}
+
+}  // namespace lib

@@ -1,0 +1,24 @@
+#pragma once
+// UTF-8 checks with the position of the first bad byte.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lib {
+
+struct Utf8Error {
+    std::size_t valid_up_to = 0;
+    // Bytes of the invalid sequence; absent when the text ends inside a sequence.
+    std::optional<std::size_t> error_length;
+};
+
+// Shortest forms only; no surrogates, nothing above U+10FFFF.
+std::optional<Utf8Error> find_utf8_error(std::string_view bytes);
+inline bool is_valid_utf8(std::string_view bytes) { return !find_utf8_error(bytes); }
+
+// "invalid utf-8 sequence of 1 bytes from index 3", "incomplete utf-8 byte sequence from index 7"
+std::string utf8_error_text(const Utf8Error& error);
+
+}  // namespace lib

@@ -1,0 +1,23 @@
+#pragma once
+// The title bar's buttons: minimise, the maximise toggle with its saved frame, close; and
+// opening the data and instance folders in the file manager.
+
+#include "lib/app_locks.hpp"
+#include "lib/bridge.hpp"
+#include "platform/result.hpp"
+#include "platform/web_view.hpp"
+
+#include <string_view>
+
+namespace lib {
+
+inline constexpr const char* kUnknownWindowAction = "Unbekannte Fensteraktion.";
+inline constexpr const char* kDataFolderNotOpened = "Der Launcher-Ordner konnte nicht geöffnet werden.";
+
+// "minimize", "maximize" or "close", compared byte for byte.
+Result<void> window_action(App& app, platform::Window& window, AppLocks& locks, std::string_view action);
+
+Result<void> open_data_folder(App& app);
+Result<void> open_instance_folder(App& app, std::string_view instance_id);
+
+}  // namespace lib

@@ -1,0 +1,76 @@
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+import { makeHome, startBridge, withBridge } from "./harness.mjs";
+
+describe("window_action in the headless stand-in window", () => {
+  let home, bridge;
+  before(() => {
+    home = makeHome();
+    bridge = startBridge({ home });
+  });
+  after(async () => {
+    await bridge.close();
+    home.cleanup();
+  });
+
+  const isMaximized = async () => (await bridge.call("plugin:window|is_maximized", {})).ok;
+
+  it("only the three exact texts are actions", async () => {
+    for (const action of ["Maximize", "MINIMIZE", "restore", "", " close", "maximize "]) {
+      assert.deepEqual(await bridge.call("window_action", { action }), { err: "Unbekannte Fensteraktion." }, JSON.stringify(action));
+    }
+  });
+
+  it("a missing or mistyped action is an argument error", async () => {
+    for (const args of [{}, { action: null }, { action: 1 }]) {
+      const reply = await bridge.call("window_action", args);
+      assert.match(reply.err, /`action`/);
+      assert.match(reply.err, /window_action/);
+    }
+  });
+
+  it("maximize toggles; minimize leaves the saved frame alone", async () => {
+    assert.equal(await isMaximized(), false);
+    assert.deepEqual(await bridge.call("window_action", { action: "maximize" }), { ok: null });
+    assert.equal(await isMaximized(), true);
+    assert.deepEqual(await bridge.call("window_action", { action: "minimize" }), { ok: null });
+    assert.deepEqual(await bridge.call("window_action", { action: "maximize" }), { ok: null });
+    assert.equal(await isMaximized(), false);
+  });
+
+  it("a window maximised by the title bar's toggle is restored and nothing is saved", async () => {
+    assert.deepEqual(await bridge.call("plugin:window|internal_toggle_maximize", {}), { ok: null });
+    assert.equal(await isMaximized(), true);
+    assert.deepEqual(await bridge.call("window_action", { action: "maximize" }), { ok: null });
+    assert.equal(await isMaximized(), false);
+    // nothing was saved: the next one maximises
+    assert.deepEqual(await bridge.call("window_action", { action: "maximize" }), { ok: null });
+    assert.equal(await isMaximized(), true);
+    // restored by the title bar, the next maximize restores the saved frame and stays unmaximised
+    assert.deepEqual(await bridge.call("plugin:window|internal_toggle_maximize", {}), { ok: null });
+    assert.deepEqual(await bridge.call("window_action", { action: "maximize" }), { ok: null });
+    assert.equal(await isMaximized(), false);
+  });
+});
+
+describe("window_action from a caller that is no window", () => {
+  it("fails with the shell's text before the action is read", () =>
+    withBridge({ args: ["--window", "none"] }, async (bridge) => {
+      for (const args of [{ action: "maximize" }, {}]) {
+        assert.deepEqual(await bridge.call("window_action", args), { err: "the calling webview is not a window" });
+      }
+    }));
+});
+
+describe("close", () => {
+  it("ends the process with status 0", async () => {
+    const home = makeHome();
+    const bridge = startBridge({ home });
+    try {
+      bridge.send("window_action", { action: "close" });
+      assert.deepEqual(await bridge.exited, { code: 0, signal: null });
+    } finally {
+      home.cleanup();
+    }
+  });
+});

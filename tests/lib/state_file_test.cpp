@@ -1,0 +1,358 @@
+#include "fakes/faulty_files.hpp"
+#include "fakes/temp_home.hpp"
+#include "lib/data_dir.hpp"
+#include "lib/file_errors.hpp"
+#include "lib/state_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using fakes::FaultyFiles;
+using fakes::Op;
+using fakes::TempHome;
+
+namespace {
+
+constexpr const char* kFirst = "{\"schemaVersion\":1,\"n\":1}";
+constexpr const char* kSecond = "{ \"schemaVersion\" : 1 , \"n\" : 2 }\n";
+
+std::string slurp(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void put(const fs::path& path, std::string_view bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A valid document of exactly `size` bytes.
+std::string document_of_size(std::size_t size)
+{
+    const std::string head = "{\"schemaVersion\":1,\"pad\":\"";
+    const std::string tail = "\"}";
+    return head + std::string(size - head.size() - tail.size(), 'x') + tail;
+}
+
+std::vector<std::string> temp_files(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    if (!fs::exists(folder))
+        return names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().rfind(".tmp", 0) == 0)
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+}  // namespace
+
+TEST(LoadState, NothingStoredGivesNullAndCreatesTheDataFolder)
+{
+    TempHome home;
+    lib::AppLocks locks;
+    auto text = lib::load_state(platform::real_files(), locks);
+    ASSERT_TRUE(text) << text.error().message;
+    EXPECT_FALSE(*text);
+    EXPECT_TRUE(fs::is_directory(home.data_folder()));
+}
+
+TEST(LoadState, GivesTheStoredBytesUnchanged)
+{
+    TempHome home;
+    lib::AppLocks locks;
+    const std::string stored = "  {\"schemaVersion\": 7, \"x\": \"\xc3\xa4\"} trailing is not looked at";
+    put(home.data_folder() / "state.json", stored);
+    auto text = lib::load_state(platform::real_files(), locks);
+    ASSERT_TRUE(text) << text.error().message;
+    ASSERT_TRUE(*text);
+    EXPECT_EQ(**text, stored);
+}
+
+TEST(LoadState, SizeLimitBothWays)
+{
+    TempHome home;
+    lib::AppLocks locks;
+    const fs::path path = home.data_folder() / "state.json";
+    put(path, std::string(lib::kStateLimit, ' '));
+    auto exact = lib::load_state(platform::real_files(), locks);
+    ASSERT_TRUE(exact) << exact.error().message;
+    EXPECT_EQ((*exact)->size(), lib::kStateLimit);
+
+    put(path, std::string(lib::kStateLimit + 1, ' '));
+    auto over = lib::load_state(platform::real_files(), locks);
+    ASSERT_FALSE(over);
+    EXPECT_EQ(over.error().message, "Die lokale Konfiguration überschreitet 32 MB und wurde nicht geladen.");
+    EXPECT_EQ(fs::file_size(path), lib::kStateLimit + 1);
+}
+
+TEST(LoadState, InvalidUtf8)
+{
+    TempHome home;
+    lib::AppLocks locks;
+    put(home.data_folder() / "state.json", "{\"schemaVersion\":1,\"x\":\"\xff\"}");
+    auto text = lib::load_state(platform::real_files(), locks);
+    ASSERT_FALSE(text);
+    EXPECT_EQ(text.error().message, "stream did not contain valid UTF-8");
+}
+
+TEST(LoadState, NotARegularFileAnswersAtOnce)
+{
+    const struct {
+        const char* name;
+        const char* message;
+    } cases[] = {
+        {"fifo", "Invalid argument (os error 22)"},
+        {"folder", "Is a directory (os error 21)"},
+        {"link", lib::kLinkInPath},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        lib::AppLocks locks;
+        const fs::path path = home.data_folder() / "state.json";
+        fs::create_directories(home.data_folder());
+        const std::string_view name = c.name;
+        if (name == "fifo")
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        else if (name == "folder")
+            fs::create_directory(path);
+        else {
+            put(home.root() / "real.json", kFirst);
+            fs::create_symlink(home.root() / "real.json", path);
+        }
+        const auto started = std::chrono::steady_clock::now();
+        auto text = lib::load_state(platform::real_files(), locks);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+        ASSERT_FALSE(text);
+        EXPECT_EQ(text.error().message, c.message);
+    }
+}
+
+TEST(SaveState, FirstSaveHasNoBackupSecondBacksUpTheFirstBytes)
+{
+    TempHome home;
+    lib::AppLocks locks;
+    ASSERT_TRUE(lib::save_state(platform::real_files(), locks, kFirst));
+    EXPECT_EQ(slurp(home.data_folder() / "state.json"), kFirst);
+    EXPECT_FALSE(fs::exists(home.data_folder() / "state.backup.json"));
+
+    ASSERT_TRUE(lib::save_state(platform::real_files(), locks, kSecond));
+    EXPECT_EQ(slurp(home.data_folder() / "state.json"), kSecond);
+    EXPECT_EQ(slurp(home.data_folder() / "state.backup.json"), kFirst);
+    EXPECT_TRUE(temp_files(home.data_folder()).empty());
+
+    auto loaded = lib::load_state(platform::real_files(), locks);
+    ASSERT_TRUE(loaded && *loaded);
+    EXPECT_EQ(**loaded, kSecond);
+}
+
+TEST(SaveState, RefusedDocumentsTouchNothing)
+{
+    const struct {
+        std::string document;
+        const char* message;
+    } cases[] = {
+        {document_of_size(lib::kStateLimit + 1), "Die lokale Konfiguration überschreitet 32 MB."},
+        {std::string(lib::kStateLimit + 1, '!'), "Die lokale Konfiguration überschreitet 32 MB."},
+        {"{\"schemaVersion\":1.0}", "Unbekanntes Konfigurationsformat."},
+        {"{\"schemaVersion\":1e0}", "Unbekanntes Konfigurationsformat."},
+        {"{\"schemaVersion\":\"1\"}", "Unbekanntes Konfigurationsformat."},
+        {"[]", "Unbekanntes Konfigurationsformat."},
+        {"{}", "Unbekanntes Konfigurationsformat."},
+        {"{\"schemaVersion\":1} {}", "trailing characters at line 1 column 21"},
+        {"{\"schemaVersion\":1}x", "trailing characters at line 1 column 20"},
+        {"", "EOF while parsing a value at line 1 column 0"},
+        {std::string(128, '[') + std::string(128, ']'), "recursion limit exceeded at line 1 column 128"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.document.substr(0, 30));
+        TempHome home;
+        lib::AppLocks locks;
+        auto saved = lib::save_state(platform::real_files(), locks, c.document);
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.error().message, c.message);
+        EXPECT_FALSE(home.data_folder_exists());
+    }
+}
+
+TEST(SaveState, AcceptedDocumentsAreStoredByteForByte)
+{
+    const std::string cases[] = {
+        "{\"schemaVersion\":1}",
+        document_of_size(lib::kStateLimit),
+        "\t{\"schemaVersion\":1,\"deep\":" + std::string(126, '[') + std::string(126, ']') + ",\"u\":\"\\u00e4\"}\r\n ",
+    };
+    for (const auto& document : cases) {
+        SCOPED_TRACE(document.substr(0, 30));
+        TempHome home;
+        lib::AppLocks locks;
+        auto saved = lib::save_state(platform::real_files(), locks, document);
+        ASSERT_TRUE(saved) << saved.error().message;
+        EXPECT_EQ(slurp(home.data_folder() / "state.json"), document);
+    }
+}
+
+TEST(SaveState, EveryFailureLeavesTheFileAndNoTemporary)
+{
+    const struct {
+        const char* name;
+        Op op;
+        const char* message;  // %T: the temporary path in quotes
+    } cases[] = {
+        {"backup copy", Op::copy_file, "Read-only file system (os error 30)"},
+        {"temporary file", Op::create_temp_file, "Read-only file system (os error 30) at path %T"},
+        {"write", Op::write, "Read-only file system (os error 30) at path %T"},
+        {"sync", Op::sync, "Read-only file system (os error 30)"},
+        {"rename", Op::rename, "failed to persist temporary file: Read-only file system (os error 30)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        lib::AppLocks locks;
+        FaultyFiles files;
+        ASSERT_TRUE(lib::save_state(files, locks, kFirst));
+        ASSERT_TRUE(lib::save_state(files, locks, kFirst));
+        files.fail_nth(c.op, 1, "Read-only file system (os error 30)");
+        auto saved = lib::save_state(files, locks, kSecond);
+        ASSERT_FALSE(saved);
+        std::string expected = c.message;
+        if (const auto at = expected.find("%T"); at != std::string::npos) {
+            const auto& tried = c.op == Op::write ? files.paths(Op::write).back() : home.data_folder() / ".tmpFAULTY";
+            expected.replace(at, 2, "\"" + tried.string() + "\"");
+        }
+        EXPECT_EQ(saved.error().message, expected);
+        EXPECT_EQ(slurp(home.data_folder() / "state.json"), kFirst);
+        EXPECT_TRUE(temp_files(home.data_folder()).empty());
+        // the lock was released
+        EXPECT_TRUE(lib::save_state(files, locks, kSecond));
+        EXPECT_EQ(slurp(home.data_folder() / "state.json"), kSecond);
+    }
+}
+
+TEST(SaveState, AFailedBackupOnDiskLeavesTheStateFile)
+{
+    TempHome home;
+    lib::AppLocks locks;
+    ASSERT_TRUE(lib::save_state(platform::real_files(), locks, kFirst));
+    // a folder in the backup's place can't be overwritten, not even by root
+    fs::create_directory(home.data_folder() / "state.backup.json");
+    auto saved = lib::save_state(platform::real_files(), locks, kSecond);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(slurp(home.data_folder() / "state.json"), kFirst);
+    EXPECT_TRUE(temp_files(home.data_folder()).empty());
+}
+
+TEST(SaveState, TemporaryFileSitsInTheDataFolder)
+{
+    TempHome home;
+    lib::AppLocks locks;
+    FaultyFiles files;
+    ASSERT_TRUE(lib::save_state(files, locks, kFirst));
+    ASSERT_EQ(files.paths(Op::write).size(), 1u);
+    const fs::path temp = files.paths(Op::write).front();
+    EXPECT_EQ(temp.parent_path(), home.data_folder());
+    const std::string name = temp.filename().string();
+    ASSERT_EQ(name.size(), 10u);
+    EXPECT_EQ(name.substr(0, 4), ".tmp");
+    for (const char c : name.substr(4))
+        EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c))) << name;
+}
+
+TEST(SaveState, LinksToTheStateFileOrBackupAreRefused)
+{
+    for (const char* linked : {"state.json", "state.backup.json"}) {
+        SCOPED_TRACE(linked);
+        TempHome home;
+        lib::AppLocks locks;
+        put(home.root() / "elsewhere.json", "outside");
+        fs::create_directories(home.data_folder());
+        fs::create_symlink(home.root() / "elsewhere.json", home.data_folder() / linked);
+        auto saved = lib::save_state(platform::real_files(), locks, kFirst);
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.error().message, lib::kLinkInPath);
+        EXPECT_EQ(slurp(home.root() / "elsewhere.json"), "outside");
+    }
+}
+
+TEST(StateFile, APoisonedLockRefusesBothCommands)
+{
+    TempHome home;
+    lib::AppLocks locks;
+    locks.state_file_lock.poison_for_test();
+    FaultyFiles files;
+    auto loaded = lib::load_state(files, locks);
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error().message, "poisoned lock: another task failed inside");
+    auto saved = lib::save_state(files, locks, kFirst);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().message, "poisoned lock: another task failed inside");
+    EXPECT_EQ(files.calls(Op::status) + files.calls(Op::create_directory), 0);
+}
+
+TEST(ReadFileLimited, LimitsAndFaults)
+{
+    TempHome home;
+    auto& files = platform::real_files();
+    const fs::path path = home.root() / "file.json";
+    put(path, std::string(4096, 'a'));
+    auto exact = lib::read_file_limited(files, path, 4096);
+    ASSERT_TRUE(exact) << exact.error().message;
+    EXPECT_EQ(exact->size(), 4096u);
+
+    auto over = lib::read_file_limited(files, path, 4095);
+    ASSERT_FALSE(over);
+    EXPECT_EQ(over.error().message, "Datei überschreitet die erlaubte Größe.");
+
+    auto missing = lib::read_file_limited(files, home.root() / "missing.json", 10);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message, "No such file or directory (os error 2)");
+
+    ASSERT_EQ(::mkfifo((home.root() / "fifo").c_str(), 0600), 0);
+    auto fifo = lib::read_file_limited(files, home.root() / "fifo", 10);
+    ASSERT_FALSE(fifo);
+    EXPECT_EQ(fifo.error().message, "Invalid argument (os error 22)");
+
+    auto device = lib::read_file_limited(files, "/dev/zero", 10);
+    ASSERT_FALSE(device);
+    EXPECT_EQ(device.error().message, "Invalid argument (os error 22)");
+
+    fs::create_symlink(path, home.root() / "link.json");
+    auto linked = lib::read_file_limited(files, home.root() / "link.json", 10000);
+    ASSERT_FALSE(linked);
+    EXPECT_EQ(linked.error().message, lib::kLinkInPath);
+}
+
+TEST(ReadSavedState, TheDocumentAsOneValueOrTheReadersText)
+{
+    TempHome home;
+    auto& files = platform::real_files();
+    auto missing = lib::read_saved_state(files);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message, "No such file or directory (os error 2)");
+
+    put(home.data_folder() / "state.json", "{\"schemaVersion\":1,\"instances\":[{\"id\":\"a\"}]}");
+    auto value = lib::read_saved_state(files);
+    ASSERT_TRUE(value) << value.error().message;
+    EXPECT_EQ((*value)["instances"][0]["id"], "a");
+
+    put(home.data_folder() / "state.json", "{\"x\":\"\xff\"}");
+    auto invalid = lib::read_saved_state(files);
+    ASSERT_FALSE(invalid);
+    EXPECT_EQ(invalid.error().message, "invalid unicode code point at line 1 column 8");
+
+    put(home.data_folder() / "state.json", std::string(lib::kStateLimit + 1, ' '));
+    auto large = lib::read_saved_state(files);
+    ASSERT_FALSE(large);
+    EXPECT_EQ(large.error().message, "Datei überschreitet die erlaubte Größe.");
+}
