@@ -10,19 +10,14 @@ namespace {
 
 constexpr std::size_t kMaxPathBytes = 239;
 
+// CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, ASCII case ignored.
 bool is_device_stem(std::string_view stem)
 {
-    const std::string upper = [&] {
-        std::string text(stem);
-        for (char& c : text)
-            if (c >= 'a' && c <= 'z')
-                c = static_cast<char>(c - 'a' + 'A');
-        return text;
-    }();
-    if (upper.size() == 3)
-        return upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL";
-    if (upper.size() == 4)
-        return (upper.compare(0, 3, "COM") == 0 || upper.compare(0, 3, "LPT") == 0) && upper[3] >= '1' && upper[3] <= '9';
+    const std::string lower = ascii_lower(stem);
+    if (lower.size() == 3)
+        return lower == "con" || lower == "prn" || lower == "aux" || lower == "nul";
+    if (lower.size() == 4)
+        return (lower.compare(0, 3, "com") == 0 || lower.compare(0, 3, "lpt") == 0) && lower[3] >= '1' && lower[3] <= '9';
     return false;
 }
 

@@ -35,11 +35,10 @@ std::string take(char* text)
 // WHATWG: a scheme is an ASCII letter, then letters, digits, "+", "-" or ".", then ":".
 bool has_scheme(std::string_view text)
 {
-    const auto start = text.find_first_not_of(std::string_view("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f"
-                                                               "\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f ",
-                                                               33));
-    if (start == std::string_view::npos)
-        return false;
+    // leading C0 controls and spaces do not count
+    std::size_t start = 0;
+    while (start < text.size() && static_cast<unsigned char>(text[start]) <= 0x20)
+        ++start;
     text.remove_prefix(start);
     auto is_alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
     if (text.empty() || !is_alpha(text[0]))

@@ -1,5 +1,5 @@
 #pragma once
-// SHA-512 over data that arrives piece by piece (OpenSSL EVP).
+// SHA-512 over data that arrives in parts (OpenSSL EVP).
 
 #include <memory>
 #include <string>

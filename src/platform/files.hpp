@@ -29,7 +29,7 @@ public:
     virtual Result<void> sync() = 0;                         // fsync
 };
 
-// A file being written piece by piece; closed (unsynced) by the destructor if close() was not called.
+// A file written in parts; closed (unsynced) by the destructor if close() was not called.
 class OutputFile {
 public:
     virtual ~OutputFile() = default;

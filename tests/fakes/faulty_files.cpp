@@ -29,7 +29,7 @@ private:
     FaultyFiles& m_owner;
 };
 
-// The same for a file written piece by piece.
+// The same for a file written in parts.
 class FaultyOutputFile final : public platform::OutputFile {
 public:
     FaultyOutputFile(std::unique_ptr<platform::OutputFile> inner, fs::path path, FaultyFiles& owner)

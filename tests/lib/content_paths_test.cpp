@@ -9,11 +9,11 @@ constexpr const char* kInvalid = "Ungültiger Dateipfad.";
 constexpr const char* kUnsafe = "Unsicherer Dateipfad im Modpack.";
 constexpr const char* kNotContent = "Nur Mods, Shader und Ressourcenpakete werden synchronisiert.";
 
-std::string repeat(std::string_view piece, std::size_t times)
+std::string repeat(std::string_view part, std::size_t times)
 {
     std::string text;
     for (std::size_t i = 0; i < times; ++i)
-        text += piece;
+        text += part;
     return text;
 }
 
