@@ -79,9 +79,9 @@ describe("install_files", () => {
     routes["/slow"] = async (req, res) => {
       res.writeHead(200, { "content-length": "9" });
       res.write("abc");
-      await sleep(300);
+      await sleep(400);
       res.write("def");
-      await sleep(300);
+      await sleep(400);
       res.end("ghi");
     };
     assert.deepEqual(await install([{ path: "mods/s.jar", url: `${CDN}/slow`, sha512: sha512("abcdefghi") }]), { ok: null });
