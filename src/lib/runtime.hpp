@@ -37,7 +37,7 @@ asio::awaitable<std::invoke_result_t<F>> run_blocking(F work)
 {
     using R = std::invoke_result_t<F>;
     auto executor = co_await asio::this_coro::executor;
-    co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(std::optional<R>)>(
+    auto result = co_await asio::async_initiate<decltype(asio::use_awaitable), void(std::optional<R>)>(
         [work = std::move(work), executor](auto handler) mutable {
             auto shared = std::make_shared<decltype(handler)>(std::move(handler));
             asio::post(runtime().blocking(), [work = std::move(work), shared, executor]() mutable {
@@ -45,8 +45,8 @@ asio::awaitable<std::invoke_result_t<F>> run_blocking(F work)
                 asio::post(executor, [shared, result = std::move(result)]() mutable { (*shared)(std::move(result)); });
             });
         },
-        asio::use_awaitable)
-        .value();
+        asio::use_awaitable);
+    co_return std::move(result).value();
 }
 
 }  // namespace lib

@@ -29,6 +29,18 @@ public:
     virtual Result<void> sync() = 0;                         // fsync
 };
 
+// A file written in parts; closed (unsynced) by the destructor if close() was not called.
+class OutputFile {
+public:
+    virtual ~OutputFile() = default;
+    virtual Result<void> write(std::string_view bytes) = 0;
+    virtual Result<void> sync() = 0;
+    virtual Result<void> close() = 0;
+    // Starts writing what was written so far to the disk without waiting, so that a later
+    // sync() has less to wait for. A hint: it may do nothing.
+    virtual void begin_writeback() {}
+};
+
 class Files {
 public:
     virtual ~Files() = default;
@@ -55,6 +67,12 @@ public:
     virtual Result<void> remove_file(const fs::path& path) = 0;
     virtual Result<void> remove_all(const fs::path& path) = 0;
     virtual Result<void> sync_directory(const fs::path& path) = 0;
+    // Creates or truncates a regular file for streaming writes; no link is followed.
+    virtual Result<std::unique_ptr<OutputFile>> create_file(const fs::path& path)
+    {
+        (void)path;
+        return fail("create_file is not supported here");
+    }
 };
 
 // The real file system of this machine.

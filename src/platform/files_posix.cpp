@@ -83,6 +83,28 @@ private:
     fs::path m_path;
 };
 
+class PosixOutputFile final : public OutputFile {
+public:
+    explicit PosixOutputFile(int fd) : m_fd(fd) {}
+    Result<void> write(std::string_view bytes) override { return write_all(m_fd.get(), bytes); }
+    Result<void> sync() override
+    {
+        if (::fsync(m_fd.get()) != 0)
+            return last_error();
+        return ok();
+    }
+    Result<void> close() override
+    {
+        if (m_fd.get() >= 0 && m_fd.close() != 0)
+            return last_error();
+        return ok();
+    }
+    void begin_writeback() override { (void)::sync_file_range(m_fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE); }
+
+private:
+    FileDescriptor m_fd;
+};
+
 class PosixFiles final : public Files {
 public:
     Result<EntryInfo> status(const fs::path& path) override
@@ -243,6 +265,14 @@ public:
         if (error)
             return fail(os_error_text(error.value()));
         return ok();
+    }
+
+    Result<std::unique_ptr<OutputFile>> create_file(const fs::path& path) override
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0)
+            return last_error();
+        return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(fd));
     }
 
     Result<void> sync_directory(const fs::path& path) override

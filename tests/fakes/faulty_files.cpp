@@ -29,7 +29,38 @@ private:
     FaultyFiles& m_owner;
 };
 
+// The same for a file written in parts.
+class FaultyOutputFile final : public platform::OutputFile {
+public:
+    FaultyOutputFile(std::unique_ptr<platform::OutputFile> inner, fs::path path, FaultyFiles& owner)
+        : m_inner(std::move(inner)), m_path(std::move(path)), m_owner(owner)
+    {
+    }
+    Result<void> write(std::string_view bytes) override
+    {
+        std::string error;
+        if (m_owner.should_fail(Op::write, m_path, error))
+            return fail(error);
+        return m_inner->write(bytes);
+    }
+    Result<void> sync() override
+    {
+        std::string error;
+        if (m_owner.should_fail(Op::sync, m_path, error))
+            return fail(error);
+        return m_inner->sync();
+    }
+    Result<void> close() override { return m_inner->close(); }
+
+private:
+    std::unique_ptr<platform::OutputFile> m_inner;
+    fs::path m_path;
+    FaultyFiles& m_owner;
+};
+
 }  // namespace
+
+void FaultyFiles::fail_path(Op op, fs::path path, std::string text) { m_path_faults[{op, std::move(path)}] = std::move(text); }
 
 void FaultyFiles::fail_nth(Op op, int n, std::string text) { m_faults[op] = {m_calls[op] + n, std::move(text)}; }
 
@@ -50,6 +81,12 @@ bool FaultyFiles::should_fail(Op op, const fs::path& path, std::string& error)
 {
     const int call = ++m_calls[op];
     m_paths[op].push_back(path);
+    if (m_hook)
+        m_hook(op, path);
+    if (const auto by_path = m_path_faults.find({op, path}); by_path != m_path_faults.end()) {
+        error = by_path->second;
+        return true;
+    }
     const auto fault = m_faults.find(op);
     if (fault == m_faults.end() || fault->second.first != call)
         return false;
@@ -117,7 +154,11 @@ Result<void> FaultyFiles::rename(const fs::path& from, const fs::path& to)
     return m_inner.rename(from, to);
 }
 
-Result<void> FaultyFiles::rename_no_replace(const fs::path& from, const fs::path& to) { return m_inner.rename_no_replace(from, to); }
+Result<void> FaultyFiles::rename_no_replace(const fs::path& from, const fs::path& to)
+{
+    KEST_FAULT(Op::rename_no_replace, to);
+    return m_inner.rename_no_replace(from, to);
+}
 
 Result<void> FaultyFiles::remove_file(const fs::path& path)
 {
@@ -128,6 +169,15 @@ Result<void> FaultyFiles::remove_file(const fs::path& path)
 Result<void> FaultyFiles::remove_all(const fs::path& path) { return m_inner.remove_all(path); }
 
 Result<void> FaultyFiles::sync_directory(const fs::path& path) { return m_inner.sync_directory(path); }
+
+Result<std::unique_ptr<platform::OutputFile>> FaultyFiles::create_file(const fs::path& path)
+{
+    KEST_FAULT(Op::create_file, path);
+    auto file = m_inner.create_file(path);
+    if (!file)
+        return std::move(file).error();
+    return std::unique_ptr<platform::OutputFile>(std::make_unique<FaultyOutputFile>(std::move(*file), path, *this));
+}
 
 #undef KEST_FAULT
 

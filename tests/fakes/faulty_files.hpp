@@ -12,7 +12,7 @@ namespace fakes {
 
 namespace fs = std::filesystem;
 
-enum class Op { status, create_directory, read_limited, make_temp_dir, create_temp_file, write, sync, copy_file, rename, remove_file };
+enum class Op { status, create_directory, read_limited, make_temp_dir, create_temp_file, write, sync, copy_file, rename, remove_file, rename_no_replace, create_file };
 
 class FaultyFiles final : public platform::Files {
 public:
@@ -20,6 +20,10 @@ public:
 
     // The n-th call (1-based, counted from now) of `op` fails with `text`.
     void fail_nth(Op op, int n, std::string text = "Injected failure (os error 5)");
+    // Every call of `op` on exactly `path` fails with `text`.
+    void fail_path(Op op, fs::path path, std::string text = "Injected failure (os error 13)");
+    // Runs before each counted call (a test may end the process there).
+    void set_hook(std::function<void(Op, const fs::path&)> hook) { m_hook = std::move(hook); }
     int calls(Op op) const;
     // Paths handed to `op`, in call order.
     const std::vector<fs::path>& paths(Op op) const;
@@ -37,6 +41,7 @@ public:
     Result<void> remove_file(const fs::path& path) override;
     Result<void> remove_all(const fs::path& path) override;
     Result<void> sync_directory(const fs::path& path) override;
+    Result<std::unique_ptr<platform::OutputFile>> create_file(const fs::path& path) override;
 
     // Counts a call of `op`; true when it is to fail (then `error` holds the text).
     bool should_fail(Op op, const fs::path& path, std::string& error);
@@ -46,6 +51,8 @@ private:
     std::map<Op, int> m_calls;
     std::map<Op, std::pair<int, std::string>> m_faults;
     std::map<Op, std::vector<fs::path>> m_paths;
+    std::map<std::pair<Op, fs::path>, std::string> m_path_faults;
+    std::function<void(Op, const fs::path&)> m_hook;
 };
 
 }  // namespace fakes

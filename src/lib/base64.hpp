@@ -1,0 +1,14 @@
+#pragma once
+// Standard base64 (A-Z a-z 0-9 + /) with canonical "=" padding, nothing else accepted.
+// The failure texts name the offending byte and its offset.
+
+#include "platform/result.hpp"
+
+#include <string>
+#include <string_view>
+
+namespace lib {
+
+Result<std::string> decode_base64_canonical(std::string_view text);
+
+}  // namespace lib

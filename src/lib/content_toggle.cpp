@@ -1,0 +1,116 @@
+#include "lib/content_toggle.hpp"
+
+#include "lib/content_messages.hpp"
+#include "lib/content_paths.hpp"
+#include "lib/data_dir.hpp"
+
+#include <set>
+
+namespace lib {
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::EntryKind;
+
+bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool ends_with(std::string_view text, std::string_view suffix)
+{
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+bool is_switchable(std::string_view lower)
+{
+    if (lower.size() < 5)
+        return false;
+    if (starts_with(lower, "mods/"))
+        return ends_with(lower, ".jar");
+    return (starts_with(lower, "resourcepacks/") || starts_with(lower, "shaderpacks/")) && ends_with(lower, ".zip");
+}
+
+struct Move {
+    fs::path source;
+    fs::path target;
+};
+
+}  // namespace
+
+Result<void> toggle_content(platform::Files& files, const fs::path& instance_folder, const std::vector<std::string>& paths,
+                            bool enabled)
+{
+    std::vector<Move> undo;
+    std::set<std::string> seen;
+    auto switch_all = [&]() -> Result<void> {
+        for (const auto& path : paths) {
+            if (auto valid = validate_modpack_path(path); !valid)
+                return valid.error();
+            std::string lower = ascii_lower(path);
+            if (!is_switchable(lower) || !seen.insert(std::move(lower)).second)
+                return fail(msg::kToggleKind);
+            const fs::path on = instance_folder / path;
+            const fs::path off = instance_folder / (path + ".disabled");
+            if (auto refused = reject_reparse_points(files, on); !refused)
+                return refused;
+            if (auto refused = reject_reparse_points(files, off); !refused)
+                return refused;
+            const fs::path& source = enabled ? off : on;
+            const fs::path& target = enabled ? on : off;
+
+            auto source_info = files.status(source);
+            if (!source_info)
+                return source_info.error();
+            auto target_info = files.status(target);
+            if (source_info->kind == EntryKind::missing && target_info && target_info->kind == EntryKind::file)
+                continue;  // already in the requested state
+            if (source_info->kind != EntryKind::file)
+                return fail(msg::kContentMissing + path);
+            if (!target_info)
+                return target_info.error();
+            if (target_info->kind != EntryKind::missing)
+                return fail(msg::kTargetExists + path);
+            // no replace: a file that appeared at the target since the check stays as it is
+            if (auto moved = files.rename_no_replace(source, target); !moved)
+                return moved;
+            undo.push_back(Move{source, target});
+        }
+        return ok();
+    };
+
+    auto switched = switch_all();
+    if (switched)
+        return ok();
+    bool complete = true;
+    for (auto move = undo.rbegin(); move != undo.rend(); ++move)
+        if (!files.rename_no_replace(move->target, move->source))
+            complete = false;
+    if (complete)
+        return switched;
+    return fail(switched.error().message + msg::kToggleUndoIncomplete);
+}
+
+asio::awaitable<CommandResult> set_content_enabled(AsyncCall call)
+{
+    auto instance_id = call.args.text("instanceId");
+    if (!instance_id)
+        co_return instance_id.error();
+    auto paths = call.args.texts("paths");
+    if (!paths)
+        co_return paths.error();
+    auto enabled = call.args.flag("enabled");
+    if (!enabled)
+        co_return enabled.error();
+
+    auto guard = call.shared.locks.operation_lock.try_lock();
+    if (!guard)
+        co_return fail(msg::kToggleBusy);
+    if (paths->size() > kMaxToggledFiles)
+        co_return fail(msg::kTooManyModFiles);
+    auto folder = instance_dir(call.app.files(), *instance_id);
+    if (!folder)
+        co_return folder.error();
+    if (auto switched = toggle_content(call.app.files(), *folder, *paths, *enabled); !switched)
+        co_return std::move(switched).error();
+    co_return null_reply();
+}
+
+}  // namespace lib

@@ -1,0 +1,86 @@
+#include "lib/file_set.hpp"
+
+#include "lib/data_dir.hpp"
+#include "lib/content_messages.hpp"
+
+#include <optional>
+
+namespace lib {
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::EntryKind;
+
+struct Undo {
+    fs::path destination;
+    std::optional<fs::path> backup;
+};
+
+// Walks the undo list backwards; gives the number of steps that failed.
+int roll_back(platform::Files& files, const std::vector<Undo>& undo)
+{
+    int failed = 0;
+    for (auto entry = undo.rbegin(); entry != undo.rend(); ++entry) {
+        auto info = files.status(entry->destination);
+        if (!info)
+            ++failed;
+        else if (info->kind != EntryKind::missing && !files.remove_file(entry->destination))
+            ++failed;
+        if (entry->backup && !files.rename(*entry->backup, entry->destination))
+            ++failed;
+    }
+    return failed;
+}
+
+}  // namespace
+
+Result<void> write_file_set(platform::Files& files, const fs::path& target, const fs::path& staging,
+                            const std::vector<std::string>& paths)
+{
+    auto backup = files.make_temp_dir(target);
+    if (!backup)
+        return backup.error();
+
+    std::vector<Undo> undo;
+    undo.reserve(paths.size());
+    auto commit = [&]() -> Result<void> {
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            const fs::path destination = target / paths[i];
+            if (auto refused = reject_reparse_points(files, destination); !refused)
+                return refused;
+            // only "not found" means there is nothing to back up; any other failure stops here
+            auto info = files.status(destination);
+            if (!info)
+                return info.error();
+            if (info->kind == EntryKind::directory)
+                return fail(msg::kTargetIsFolder);
+            if (auto made = create_directories(files, destination.parent_path()); !made)
+                return made;
+            std::optional<fs::path> saved;
+            if (info->kind != EntryKind::missing) {
+                fs::path to = *backup / std::to_string(i);
+                if (auto moved = files.rename(destination, to); !moved)
+                    return moved;
+                saved = std::move(to);
+            }
+            undo.push_back(Undo{destination, std::move(saved)});
+            if (auto placed = files.rename(staging / std::to_string(i), destination); !placed)
+                return placed;
+        }
+        return ok();
+    };
+
+    auto committed = commit();
+    if (committed) {
+        (void)files.remove_all(*backup);
+        return ok();
+    }
+    if (roll_back(files, undo) == 0) {
+        (void)files.remove_all(*backup);
+        return committed;
+    }
+    return fail(committed.error().message + msg::kRollbackIncomplete + backup->string());
+}
+
+}  // namespace lib

@@ -1,0 +1,18 @@
+#pragma once
+// Moves a set of staged files into a target folder as one step, with backups and roll-back.
+
+#include "platform/files.hpp"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace lib {
+
+// The staged file for paths[i] is staging/"i". Either every file lands at target/paths[i], or
+// the target is put back as it was and the first failure is reported; when the roll-back
+// itself fails, the backup folder stays and the text names it.
+Result<void> write_file_set(platform::Files& files, const std::filesystem::path& target, const std::filesystem::path& staging,
+                            const std::vector<std::string>& paths);
+
+}  // namespace lib

@@ -1,0 +1,67 @@
+#include "lib/game_manifest.hpp"
+
+#include "lib/content_messages.hpp"
+#include "lib/http_client.hpp"
+#include "lib/runtime.hpp"
+
+namespace lib {
+
+namespace {
+
+constexpr long kTimeoutSeconds = 20;
+constexpr long kMaxRedirects = 10;
+
+// The whole body in memory; the timeout is its only bound.
+class WholeBody final : public http::BodyReceiver {
+public:
+    Result<void> on_head(const http::ResponseHead& head) override
+    {
+        if (head.status >= 400)
+            return fail(msg::kManifestStatus);
+        return ok();
+    }
+    Result<void> on_chunk(std::string_view chunk) override
+    {
+        m_body.append(chunk);
+        return ok();
+    }
+    const std::string& body() const { return m_body; }
+
+private:
+    std::string m_body;
+};
+
+Result<json> fetch_manifest(const HttpTransport& transport)
+{
+    auto client = http::Client::build(http::Settings{"", kTimeoutSeconds, true, kMaxRedirects, false}, transport);
+    if (!client)
+        return client.error();
+    auto url = http::Url::parse(kGameManifestUrl);
+    if (!url)
+        return url.error();
+    WholeBody body;
+    const auto outcome = client->get(*url, body);
+    if (!outcome.ok()) {
+        switch (outcome.failure().stage) {
+        case http::FailureStage::before_reply: return fail(msg::kManifestUnreachable);
+        case http::FailureStage::body: return fail(msg::kManifestInvalid);
+        case http::FailureStage::receiver: return fail(outcome.failure().text);
+        }
+    }
+    json value = json::parse(body.body(), nullptr, false);
+    if (value.is_discarded())
+        return fail(msg::kManifestInvalid);
+    return value;
+}
+
+}  // namespace
+
+asio::awaitable<CommandResult> get_game_manifest(AsyncCall call)
+{
+    auto manifest = co_await run_blocking([&transport = call.app.transport()] { return fetch_manifest(transport); });
+    if (!manifest)
+        co_return std::move(manifest).error();
+    co_return json_reply(*manifest);
+}
+
+}  // namespace lib

@@ -1,0 +1,369 @@
+// libcurl with OpenSSL; touches the network only through get().
+
+#include "lib/http_client.hpp"
+
+#include "lib/content_paths.hpp"
+
+#include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <charconv>
+#include <mutex>
+#include <vector>
+
+namespace lib::http {
+
+namespace {
+
+void global_init()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct CurlFree {
+    void operator()(char* text) const { curl_free(text); }
+};
+
+std::string take(char* text)
+{
+    std::unique_ptr<char, CurlFree> owned(text);
+    return owned ? std::string(owned.get()) : std::string();
+}
+
+// WHATWG: a scheme is an ASCII letter, then letters, digits, "+", "-" or ".", then ":".
+bool has_scheme(std::string_view text)
+{
+    // leading C0 controls and spaces do not count
+    std::size_t start = 0;
+    while (start < text.size() && static_cast<unsigned char>(text[start]) <= 0x20)
+        ++start;
+    text.remove_prefix(start);
+    auto is_alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (text.empty() || !is_alpha(text[0]))
+        return false;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ':')
+            return true;
+        if (!is_alpha(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.')
+            return false;
+    }
+    return false;
+}
+
+const char* reason_phrase(long status)
+{
+    switch (status) {
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 402: return "Payment Required";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 406: return "Not Acceptable";
+    case 407: return "Proxy Authentication Required";
+    case 408: return "Request Timeout";
+    case 409: return "Conflict";
+    case 410: return "Gone";
+    case 411: return "Length Required";
+    case 412: return "Precondition Failed";
+    case 413: return "Payload Too Large";
+    case 414: return "URI Too Long";
+    case 415: return "Unsupported Media Type";
+    case 416: return "Range Not Satisfiable";
+    case 417: return "Expectation Failed";
+    case 418: return "I'm a teapot";
+    case 421: return "Misdirected Request";
+    case 422: return "Unprocessable Entity";
+    case 423: return "Locked";
+    case 424: return "Failed Dependency";
+    case 426: return "Upgrade Required";
+    case 428: return "Precondition Required";
+    case 429: return "Too Many Requests";
+    case 431: return "Request Header Fields Too Large";
+    case 451: return "Unavailable For Legal Reasons";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    case 505: return "HTTP Version Not Supported";
+    case 506: return "Variant Also Negotiates";
+    case 507: return "Insufficient Storage";
+    case 508: return "Loop Detected";
+    case 510: return "Not Extended";
+    case 511: return "Network Authentication Required";
+    default: return nullptr;
+    }
+}
+
+struct CurlUrlFree {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+struct CurlEasyFree {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct SlistFree {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+CURLcode trust_extra_ca(CURL*, void* ssl_ctx, void* file)
+{
+    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_ctx));
+    if (X509_STORE_load_file(store, static_cast<const std::string*>(file)->c_str()) != 1)
+        return CURLE_SSL_CACERT_BADFILE;
+    return CURLE_OK;
+}
+
+std::string trim_line(std::string_view line)
+{
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ' || line.back() == '\t'))
+        line.remove_suffix(1);
+    return std::string(line);
+}
+
+}  // namespace
+
+struct Url::Handle {
+    std::unique_ptr<CURLU, CurlUrlFree> url;
+
+    std::optional<std::string> part(CURLUPart which, unsigned flags = 0) const
+    {
+        char* text = nullptr;
+        if (curl_url_get(url.get(), which, &text, flags) != CURLUE_OK)
+            return std::nullopt;
+        return take(text);
+    }
+};
+
+Url::Url(std::unique_ptr<Handle> handle) : m_handle(std::move(handle)) {}
+Url::Url(Url&&) noexcept = default;
+Url& Url::operator=(Url&&) noexcept = default;
+Url::~Url() = default;
+
+Result<Url> Url::parse(std::string_view text)
+{
+    if (!has_scheme(text))
+        return fail("relative URL without a base");
+    global_init();
+    auto handle = std::make_unique<Handle>();
+    handle->url.reset(curl_url());
+    if (!handle->url)
+        return fail(curl_url_strerror(CURLUE_OUT_OF_MEMORY));
+    const std::string owned(text);
+    // spaces and other bytes that a URL cannot carry are percent-encoded, as a WHATWG parser would
+    const unsigned flags = CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE | CURLU_URLENCODE;
+    if (const CURLUcode code = curl_url_set(handle->url.get(), CURLUPART_URL, owned.c_str(), flags); code != CURLUE_OK)
+        return fail(curl_url_strerror(code));
+    // host names compare and travel in lower case, as a WHATWG parser leaves them
+    if (auto host = handle->part(CURLUPART_HOST)) {
+        const std::string lower = ascii_lower(*host);
+        if (const CURLUcode code = curl_url_set(handle->url.get(), CURLUPART_HOST, lower.c_str(), 0); code != CURLUE_OK)
+            return fail(curl_url_strerror(code));
+    }
+    return Url(std::move(handle));
+}
+
+std::string Url::scheme() const { return ascii_lower(m_handle->part(CURLUPART_SCHEME).value_or("")); }
+std::string Url::host() const { return m_handle->part(CURLUPART_HOST).value_or(""); }  // lower case
+
+long Url::port() const
+{
+    const auto text = m_handle->part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    long port = 0;
+    if (!text || std::from_chars(text->data(), text->data() + text->size(), port).ec != std::errc())
+        return 0;
+    return port;
+}
+
+bool Url::has_user_info() const
+{
+    return m_handle->part(CURLUPART_USER).has_value() || m_handle->part(CURLUPART_PASSWORD).has_value();
+}
+
+std::string Url::text() const { return m_handle->part(CURLUPART_URL).value_or(""); }
+
+std::string status_error_text(long status, const Url& url)
+{
+    const char* kind = status >= 500 ? "server" : "client";
+    std::string code = std::to_string(status);
+    if (const char* reason = reason_phrase(status))
+        code += std::string(" ") + reason;
+    return std::string("HTTP status ") + kind + " error (" + code + ") for url (" + url.text() + ")";
+}
+
+struct Client::State {
+    std::unique_ptr<CURL, CurlEasyFree> easy;
+    std::unique_ptr<curl_slist, SlistFree> connect_to;
+    std::string extra_ca_file;
+    bool follow_redirects = false;
+    char error_buffer[CURL_ERROR_SIZE] = {};
+
+    // one exchange
+    BodyReceiver* receiver = nullptr;
+    std::optional<Failure> receiver_failure;
+    std::optional<ResponseHead> head;
+    bool block_has_location = false;
+    bool block_is_chunked = false;
+    std::optional<std::uint64_t> block_length;
+
+    bool deliver_head(long status)
+    {
+        head = ResponseHead{status, block_is_chunked ? std::nullopt : block_length};
+        if (auto taken = receiver->on_head(*head); !taken) {
+            receiver_failure = Failure{FailureStage::receiver, taken.error().message};
+            return false;
+        }
+        return true;
+    }
+
+    static size_t on_header(char* data, size_t size, size_t count, void* self_pointer)
+    {
+        auto& self = *static_cast<State*>(self_pointer);
+        const std::string line = trim_line(std::string_view(data, size * count));
+        if (line.rfind("HTTP/", 0) == 0) {
+            self.block_has_location = false;
+            self.block_is_chunked = false;
+            self.block_length.reset();
+            return size * count;
+        }
+        if (!line.empty()) {
+            const auto colon = line.find(':');
+            if (colon == std::string::npos)
+                return size * count;
+            const std::string name = ascii_lower(line.substr(0, colon));
+            std::string value = line.substr(colon + 1);
+            value.erase(0, value.find_first_not_of(" \t"));
+            if (name == "location")
+                self.block_has_location = true;
+            else if (name == "transfer-encoding")
+                self.block_is_chunked = true;
+            else if (name == "content-length") {
+                std::uint64_t length = 0;
+                const auto parsed = std::from_chars(value.data(), value.data() + value.size(), length);
+                if (parsed.ec == std::errc() && parsed.ptr == value.data() + value.size() && !self.block_length)
+                    self.block_length = length;
+                else
+                    self.block_length.reset();
+            }
+            return size * count;
+        }
+        // the end of one header block
+        long status = 0;
+        curl_easy_getinfo(self.easy.get(), CURLINFO_RESPONSE_CODE, &status);
+        if (status < 200)
+            return size * count;
+        if (self.follow_redirects && status >= 300 && status < 400 && self.block_has_location)
+            return size * count;
+        if (!self.head && !self.deliver_head(status))
+            return 0;
+        return size * count;
+    }
+
+    static size_t on_body(char* data, size_t size, size_t count, void* self_pointer)
+    {
+        auto& self = *static_cast<State*>(self_pointer);
+        if (!self.head) {
+            long status = 0;
+            curl_easy_getinfo(self.easy.get(), CURLINFO_RESPONSE_CODE, &status);
+            if (!self.deliver_head(status))
+                return 0;
+        }
+        if (auto taken = self.receiver->on_chunk(std::string_view(data, size * count)); !taken) {
+            self.receiver_failure = Failure{FailureStage::receiver, taken.error().message};
+            return 0;
+        }
+        return size * count;
+    }
+};
+
+Client::Client(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+Client::Client(Client&&) noexcept = default;
+Client& Client::operator=(Client&&) noexcept = default;
+Client::~Client() = default;
+
+Result<Client> Client::build(const Settings& settings, const HttpTransport& transport)
+{
+    global_init();
+    auto state = std::make_unique<State>();
+    state->easy.reset(curl_easy_init());
+    if (!state->easy)
+        return fail("failed to initialise the HTTP client");
+    CURL* easy = state->easy.get();
+    state->follow_redirects = settings.follow_redirects;
+    state->extra_ca_file = transport.extra_ca_file;
+
+    CURLcode code = CURLE_OK;
+    auto set = [&](auto option, auto value) {
+        if (code == CURLE_OK)
+            code = curl_easy_setopt(easy, option, value);
+    };
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_ERRORBUFFER, state->error_buffer);
+    set(CURLOPT_TIMEOUT, settings.timeout_seconds);
+    const char* protocols = settings.https_only ? "https" : "http,https";
+    set(CURLOPT_PROTOCOLS_STR, protocols);
+    set(CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+    set(CURLOPT_FOLLOWLOCATION, settings.follow_redirects ? 1L : 0L);
+    set(CURLOPT_MAXREDIRS, settings.follow_redirects ? settings.max_redirects : 0L);
+    if (!settings.user_agent.empty())
+        set(CURLOPT_USERAGENT, settings.user_agent.c_str());
+    set(CURLOPT_BUFFERSIZE, 256L * 1024L);
+    set(CURLOPT_HEADERFUNCTION, &State::on_header);
+    set(CURLOPT_HEADERDATA, state.get());
+    set(CURLOPT_WRITEFUNCTION, &State::on_body);
+    set(CURLOPT_WRITEDATA, state.get());
+    for (const auto& entry : transport.connect_to) {
+        curl_slist* grown = curl_slist_append(state->connect_to.get(), entry.c_str());
+        if (!grown)
+            return fail("failed to initialise the HTTP client");
+        state->connect_to.release();
+        state->connect_to.reset(grown);
+    }
+    if (state->connect_to)
+        set(CURLOPT_CONNECT_TO, state->connect_to.get());
+    if (!state->extra_ca_file.empty()) {
+        set(CURLOPT_CA_CACHE_TIMEOUT, 0L);
+        set(CURLOPT_SSL_CTX_FUNCTION, &trust_extra_ca);
+        set(CURLOPT_SSL_CTX_DATA, &state->extra_ca_file);
+    }
+    if (code != CURLE_OK)
+        return fail(curl_easy_strerror(code));
+    return Client(std::move(state));
+}
+
+Outcome Client::get(const Url& url, BodyReceiver& receiver)
+{
+    State& state = *m_state;
+    state.receiver = &receiver;
+    state.receiver_failure.reset();
+    state.head.reset();
+    state.error_buffer[0] = '\0';
+    curl_easy_setopt(state.easy.get(), CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(state.easy.get(), CURLOPT_CURLU, url.handle().url.get());
+    const CURLcode code = curl_easy_perform(state.easy.get());
+    state.receiver = nullptr;
+
+    if (state.receiver_failure)
+        return Outcome::failed(*state.receiver_failure);
+    if (code != CURLE_OK) {
+        const std::string detail = state.error_buffer[0] ? state.error_buffer : curl_easy_strerror(code);
+        if (state.head && code != CURLE_TOO_MANY_REDIRECTS)
+            return Outcome::failed(Failure{FailureStage::body, "error reading the response body from url (" + url.text() + "): " + detail});
+        return Outcome::failed(Failure{FailureStage::before_reply, "error sending request for url (" + url.text() + "): " + detail});
+    }
+    if (!state.head) {
+        long status = 0;
+        curl_easy_getinfo(state.easy.get(), CURLINFO_RESPONSE_CODE, &status);
+        state.receiver = &receiver;
+        const bool taken = state.deliver_head(status);
+        state.receiver = nullptr;
+        if (!taken)
+            return Outcome::failed(*state.receiver_failure);
+    }
+    return Outcome::done(*state.head);
+}
+
+}  // namespace lib::http

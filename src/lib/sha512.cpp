@@ -1,0 +1,39 @@
+#include "lib/sha512.hpp"
+
+#include <openssl/evp.h>
+
+namespace lib {
+
+struct Sha512Stream::Context {
+    struct Free {
+        void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+    };
+    std::unique_ptr<EVP_MD_CTX, Free> context{EVP_MD_CTX_new()};
+};
+
+Sha512Stream::Sha512Stream() : m_context(std::make_unique<Context>())
+{
+    EVP_DigestInit_ex(m_context->context.get(), EVP_sha512(), nullptr);
+}
+
+Sha512Stream::~Sha512Stream() = default;
+
+void Sha512Stream::update(std::string_view bytes) { EVP_DigestUpdate(m_context->context.get(), bytes.data(), bytes.size()); }
+
+std::string Sha512Stream::finish_hex()
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(m_context->context.get(), digest, &length);
+    EVP_DigestInit_ex(m_context->context.get(), EVP_sha512(), nullptr);
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(length * 2);
+    for (unsigned int i = 0; i < length; ++i) {
+        hex.push_back(kDigits[digest[i] >> 4]);
+        hex.push_back(kDigits[digest[i] & 0x0F]);
+    }
+    return hex;
+}
+
+}  // namespace lib

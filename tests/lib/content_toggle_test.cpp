@@ -1,0 +1,56 @@
+#include "lib/content_toggle.hpp"
+
+#include "fakes/faulty_files.hpp"
+#include "fakes/folder_snapshot.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using fakes::FaultyFiles;
+using fakes::Op;
+
+}  // namespace
+
+TEST(ToggleContent, IncompleteUndoIsNamed)
+{
+    fakes::ScratchFolder folder;
+    fakes::write_text(folder.path() / "mods/a.jar", "a");
+    fakes::write_text(folder.path() / "mods/b.jar", "b");
+    FaultyFiles files;
+    files.fail_nth(Op::rename_no_replace, 2);  // the undo of a.jar
+    auto switched = lib::toggle_content(files, folder.path(), {"mods/a.jar", "mods/missing.jar"}, false);
+    ASSERT_FALSE(switched);
+    EXPECT_EQ(switched.error().message,
+              "Inhaltsdatei fehlt: mods/missing.jar Die Dateiumschaltung konnte nicht vollständig zurückgesetzt werden. "
+              "Bitte den Instanzordner prüfen.");
+    EXPECT_TRUE(fs::exists(folder.path() / "mods/a.jar.disabled"));
+}
+
+TEST(ToggleContent, AFileThatAppearsAtTheTargetIsNeverReplaced)
+{
+    fakes::ScratchFolder folder;
+    fakes::write_text(folder.path() / "mods/a.jar", "mine");
+    FaultyFiles files;
+    // another program writes the target between the check and the rename
+    files.set_hook([&](Op op, const fs::path& to) {
+        if (op == Op::rename_no_replace && to.filename() == "a.jar.disabled" && !fs::exists(to))
+            fakes::write_text(to, "theirs");
+    });
+    auto switched = lib::toggle_content(files, folder.path(), {"mods/a.jar"}, false);
+    ASSERT_FALSE(switched);
+    EXPECT_EQ(fakes::read_text(folder.path() / "mods/a.jar"), "mine");
+    EXPECT_EQ(fakes::read_text(folder.path() / "mods/a.jar.disabled"), "theirs");
+}
+
+TEST(ToggleContent, MetadataFailureOfTheSourceIsReported)
+{
+    fakes::ScratchFolder folder;
+    fakes::write_text(folder.path() / "mods/a.jar.disabled", "a");
+    FaultyFiles files;
+    files.fail_path(Op::status, folder.path() / "mods/a.jar", "Permission denied (os error 13)");
+    auto switched = lib::toggle_content(files, folder.path(), {"mods/a.jar"}, false);
+    ASSERT_FALSE(switched);
+    EXPECT_EQ(switched.error().message, "Permission denied (os error 13)");
+}

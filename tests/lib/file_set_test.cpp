@@ -1,0 +1,180 @@
+#include "lib/file_set.hpp"
+
+#include "fakes/faulty_files.hpp"
+#include "fakes/folder_snapshot.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+namespace fs = std::filesystem;
+using fakes::FaultyFiles;
+using fakes::Op;
+using fakes::read_text;
+using fakes::write_text;
+
+// A target folder with a staging folder inside it, as the content commands lay them out.
+struct Layout {
+    fakes::ScratchFolder scratch;
+    fs::path target = scratch.path() / "instance";
+    fs::path staging = target / ".tmpSTAGE";
+
+    Layout() { fs::create_directories(staging); }
+    void stage(std::size_t index, const std::string& text) { write_text(staging / std::to_string(index), text); }
+    // Everything in the target except the staging folder.
+    fakes::Snapshot contents() const
+    {
+        auto all = fakes::snapshot(target);
+        for (auto it = all.begin(); it != all.end();)
+            it = it->first.rfind(".tmpSTAGE", 0) == 0 ? all.erase(it) : std::next(it);
+        return all;
+    }
+    int backup_folders() const { return fakes::count_tmp_entries(target) - 1; }
+};
+
+}  // namespace
+
+TEST(FileSet, EmptyListMakesAndRemovesTheBackupFolder)
+{
+    Layout layout;
+    FaultyFiles files;
+    ASSERT_TRUE(lib::write_file_set(files, layout.target, layout.staging, {}));
+    EXPECT_EQ(files.calls(Op::make_temp_dir), 1);
+    EXPECT_EQ(layout.backup_folders(), 0);
+}
+
+TEST(FileSet, AddsAndReplacesFilesAndDropsTheBackups)
+{
+    Layout layout;
+    write_text(layout.target / "config/old.txt", "old");
+    layout.stage(0, "new file");
+    layout.stage(1, "replacement");
+    auto written = lib::write_file_set(platform::real_files(), layout.target, layout.staging, {"deep/er/new.txt", "config/old.txt"});
+    ASSERT_TRUE(written) << written.error().message;
+    EXPECT_EQ(read_text(layout.target / "deep/er/new.txt"), "new file");
+    EXPECT_EQ(read_text(layout.target / "config/old.txt"), "replacement");
+    EXPECT_EQ(layout.backup_folders(), 0);
+}
+
+TEST(FileSet, FailuresRestoreTheTargetAsItWas)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> paths;
+        std::function<void(Layout&, FaultyFiles&)> arrange;
+        std::string message;  // empty: any system text
+    } cases[] = {
+        {"a destination that is a folder", {"a.txt", "new/b.txt", "folder"},
+         [](Layout& l, FaultyFiles&) { fs::create_directories(l.target / "folder"); },
+         "Ein Zielpfad ist bereits ein Ordner."},
+        {"a staged file that is missing", {"a.txt", "new/b.txt", "c.txt"},
+         [](Layout& l, FaultyFiles&) { fs::remove(l.staging / "2"); }, ""},
+        {"a link in the destination's path", {"a.txt", "new/b.txt", "linked/c.txt"},
+         [](Layout& l, FaultyFiles&) { fs::create_directory_symlink(l.scratch.path(), l.target / "linked"); },
+         "Verknüpfungen innerhalb des Instanzpfads werden nicht unterstützt."},
+        {"the parent cannot be made", {"a.txt", "new/b.txt", "other/c.txt"},
+         [](Layout& l, FaultyFiles& f) { f.fail_path(Op::create_directory, l.target / "other", "No space left on device (os error 28)"); },
+         "No space left on device (os error 28)"},
+        {"metadata that cannot be read", {"a.txt", "new/b.txt", "c.txt"},
+         [](Layout& l, FaultyFiles& f) { f.fail_path(Op::status, l.target / "c.txt", "Permission denied (os error 13)"); },
+         "Permission denied (os error 13)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Layout layout;
+        write_text(layout.target / "a.txt", "old a");
+        write_text(layout.target / "c.txt", "old c");
+        FaultyFiles files;
+        for (std::size_t i = 0; i < c.paths.size(); ++i)
+            layout.stage(i, "staged " + std::to_string(i));
+        c.arrange(layout, files);
+        auto before = layout.contents();
+        before["new"] = "<dir>";  // created parents stay
+
+        auto written = lib::write_file_set(files, layout.target, layout.staging, c.paths);
+        ASSERT_FALSE(written);
+        if (!c.message.empty()) {
+            EXPECT_EQ(written.error().message, c.message);
+        }
+        EXPECT_EQ(written.error().message.find("Wiederherstellung"), std::string::npos);
+        EXPECT_EQ(layout.contents(), before);
+        EXPECT_EQ(layout.backup_folders(), 0);
+    }
+}
+
+TEST(FileSet, MetadataFailureNeverReplacesWithoutBackup)
+{
+    Layout layout;
+    write_text(layout.target / "a.txt", "precious");
+    layout.stage(0, "staged");
+    FaultyFiles files;
+    files.fail_path(Op::status, layout.target / "a.txt", "Permission denied (os error 13)");
+    ASSERT_FALSE(lib::write_file_set(files, layout.target, layout.staging, {"a.txt"}));
+    EXPECT_EQ(files.calls(Op::rename), 0);
+    EXPECT_EQ(read_text(layout.target / "a.txt"), "precious");
+}
+
+TEST(FileSet, IncompleteRollBackKeepsAndNamesTheBackupFolder)
+{
+    Layout layout;
+    write_text(layout.target / "a.txt", "old a");
+    layout.stage(0, "staged a");
+    FaultyFiles files;
+    // renames: a -> backup, staged -> a, then the missing staged 1 fails, then the restore fails
+    files.fail_nth(Op::rename, 4, "Device or resource busy (os error 16)");
+    auto written = lib::write_file_set(files, layout.target, layout.staging, {"a.txt", "b.txt"});
+    ASSERT_FALSE(written);
+    const std::string& text = written.error().message;
+    const std::string marker = " Wiederherstellung unvollständig. Sicherung: ";
+    const auto at = text.find(marker);
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.substr(0, at), "No such file or directory (os error 2)");
+    const fs::path backup = text.substr(at + marker.size());
+    EXPECT_EQ(backup.parent_path(), layout.target);
+    EXPECT_EQ(backup.filename().string().substr(0, 4), ".tmp");
+    EXPECT_EQ(backup.filename().string().size(), 10u);
+    EXPECT_EQ(read_text(backup / "0"), "old a");
+    EXPECT_FALSE(fs::exists(layout.target / "a.txt"));  // the new file was deleted, the old one is in the backup
+}
+
+// Ends the process just before the n-th rename of a commit; afterwards every old content is
+// either at its path or in the backup folder, and every path holds an old or a new content.
+TEST(FileSetDeathTest, KilledMidCommitLosesNoFile)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const std::vector<std::string> paths = {"a.txt", "sub/b.txt", "c.txt", "new.txt"};
+    const int renames = 3 + 4;
+    for (int n = 1; n <= renames; ++n) {
+        SCOPED_TRACE("killed before rename " + std::to_string(n));
+        Layout layout;
+        write_text(layout.target / "a.txt", "old a");
+        write_text(layout.target / "sub/b.txt", "old b");
+        write_text(layout.target / "c.txt", "old c");
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            layout.stage(i, "new " + std::to_string(i));
+        EXPECT_EXIT(
+            {
+                FaultyFiles files;
+                files.set_hook([n, count = 0](Op op, const fs::path&) mutable {
+                    if (op == Op::rename && ++count == n)
+                        std::_Exit(3);
+                });
+                (void)lib::write_file_set(files, layout.target, layout.staging, paths);
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(3), "");
+
+        std::vector<std::string> kept;
+        for (const auto& entry : fs::directory_iterator(layout.target))
+            if (entry.path().filename() != ".tmpSTAGE" && entry.path().filename().string().rfind(".tmp", 0) == 0)
+                for (const auto& file : fs::directory_iterator(entry.path()))
+                    kept.push_back(read_text(file.path()));
+        for (const auto& [path, old] : std::vector<std::pair<std::string, std::string>>{{"a.txt", "old a"}, {"sub/b.txt", "old b"}, {"c.txt", "old c"}}) {
+            const bool at_place = fs::exists(layout.target / path) && read_text(layout.target / path) == old;
+            const bool in_backup = std::find(kept.begin(), kept.end(), old) != kept.end();
+            EXPECT_TRUE(at_place != in_backup) << path;
+        }
+    }
+}
