@@ -1,7 +1,7 @@
 // Benchmark (not a test): an install_files job of 8 files of 128 MiB from the local HTTPS
 // stand-in, with throughput and the bridge's peak memory, beside `openssl speed -evp sha512`
 // measured in the same run. A job of 8 files of 16 MiB gives the memory baseline.
-//   node tools/bench_downloads.mjs
+//   node bench/downloads_bench.mjs
 import { execFile, execFileSync } from "node:child_process";
 import { promisify } from "node:util";
 import { readFileSync } from "node:fs";
