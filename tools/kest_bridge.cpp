@@ -76,6 +76,8 @@ int main(int argc, char** argv)
 {
     // stdio-synced reads go a byte at a time; calls carry up to 32 MiB
     std::ios::sync_with_stdio(false);
+    // reading must not flush std::cout from this thread: replies are written, under a lock, from others
+    std::cin.tie(nullptr);
     BridgeApp app;
     std::string window_label = "main";
     bool own_page = true;
