@@ -180,7 +180,9 @@ void serve_scheme(WebKitURISchemeRequest* request, gpointer data)
     GPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(reply.body.size())));
     webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(reply.status), nullptr);
     webkit_uri_scheme_response_set_content_type(response.get(), reply.content_type.c_str());
+    // the header set replaces what set_content_type gave, so it carries the type too
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", reply.content_type.c_str());
     if (!reply.content_security_policy.empty())
         soup_message_headers_append(headers, "Content-Security-Policy", reply.content_security_policy.c_str());
     soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");

@@ -41,6 +41,24 @@ describe("the launcher window", () => {
     assert.ok(r < 24 && g < 24 && b < 32, `background ${r},${g},${b}`);
   });
 
+  it("loads the interface's style sheet, logo and pictures from the embedded assets", async () => {
+    const result = await launcher.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      const sheets = [...document.styleSheets].map((sheet) => sheet.cssRules.length);
+      const sizes = {};
+      const paths = ["/kest.svg", "/artwork/overworld.png", "/artwork/alpine-dusk.png", "/artwork/cherry-grove.png"];
+      let pending = paths.length;
+      for (const path of paths) {
+        const img = new Image();
+        img.onload = () => { sizes[path] = img.naturalWidth; if (!--pending) done({ sheets, sizes }); };
+        img.onerror = () => { sizes[path] = 0; if (!--pending) done({ sheets, sizes }); };
+        img.src = path;
+      }`);
+    assert.ok(result.sheets.length >= 1 && result.sheets.every((rules) => rules > 0), JSON.stringify(result.sheets));
+    for (const [path, width] of Object.entries(result.sizes)) assert.ok(width > 0, path);
+    assert.equal(await launcher.execute("return getComputedStyle(document.querySelector('#root').firstElementChild).display"), "grid");
+  });
+
   it("runs the interface in desktop mode with the shell's marker", async () => {
     assert.equal(await launcher.execute("return typeof window.__KEST_SHELL__.invoke"), "function");
     assert.deepEqual(await launcher.invoke("no_such_command"), { err: "Command no_such_command not found" });
