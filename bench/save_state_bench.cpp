@@ -2,8 +2,8 @@
 // file, write, fsync, rename) and, for comparison, a plain write and fsync of the same bytes.
 // Run by hand: build/save_state_bench [runs]. Uses a private XDG_DATA_HOME below $TMPDIR.
 
-#include "lib/state_file.hpp"
 #include "platform/files.hpp"
+#include "state/state_file.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -60,14 +60,14 @@ int main(int argc, char** argv)
     fs::create_directories(root / "data");
     ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
 
-    const std::string document = make_document(lib::kStateLimit);
+    const std::string document = make_document(core::kStateLimit);
     auto& files = platform::real_files();
     std::vector<double> check, write, plain;
     for (int run = 0; run < runs; ++run) {
         auto t0 = Clock::now();
-        auto checked = lib::check_state_document(document);
+        auto checked = state::check_state_document(document);
         auto t1 = Clock::now();
-        auto written = lib::write_state_document(files, document);
+        auto written = state::write_state_document(files, document);
         auto t2 = Clock::now();
         auto direct = files.write_file(root / "plain.json", document);
         auto t3 = Clock::now();

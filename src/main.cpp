@@ -1,4 +1,4 @@
-#include "lib/startup.hpp"
+#include "shell/startup.hpp"
 
 // Command-line arguments are ignored.
-int main() { lib::run(); }
+int main() { shell::run(); }

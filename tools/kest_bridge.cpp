@@ -10,10 +10,10 @@
 //   --foreign           calls come from a page that is not our own
 
 #include "auth/auth_state.hpp"
+#include "core/runtime.hpp"
 #include "discord/presence_state.hpp"
-#include "lib/app_context.hpp"
-#include "lib/runtime.hpp"
-#include "lib/shell.hpp"
+#include "shell/app_context.hpp"
+#include "shell/shell.hpp"
 
 #include <condition_variable>
 #include <cstdio>
@@ -25,27 +25,27 @@ namespace {
 
 std::mutex g_output;
 
-void write_line(const lib::json& line)
+void write_line(const bridge::json& line)
 {
     std::scoped_lock lock(g_output);
-    std::cout << line.dump(-1, ' ', false, lib::json::error_handler_t::replace) << "\n" << std::flush;
+    std::cout << line.dump(-1, ' ', false, bridge::json::error_handler_t::replace) << "\n" << std::flush;
 }
 
-class BridgeApp final : public lib::App {
+class BridgeApp final : public bridge::App {
 public:
     platform::Files& files() override { return platform::real_files(); }
     platform::Desktop& desktop() override { return platform::real_desktop(); }
-    void emit(std::string_view event, const lib::json& payload) override
+    void emit(std::string_view event, const bridge::json& payload) override
     {
-        write_line(lib::json{{"event", std::string(event)}, {"payload", payload}});
+        write_line(bridge::json{{"event", std::string(event)}, {"payload", payload}});
     }
     void exit(int code) override
     {
         std::cout << std::flush;
         std::_Exit(code);
     }
-    const lib::HttpTransport& transport() const override { return m_transport; }
-    lib::HttpTransport m_transport;
+    const bridge::HttpTransport& transport() const override { return m_transport; }
+    bridge::HttpTransport m_transport;
 };
 
 // A window that keeps its frame in memory, for the shell's window commands.
@@ -108,12 +108,12 @@ int main(int argc, char** argv)
         }
     }
 
-    static lib::AppLocks locks;
+    static bridge::AppLocks locks;
     static auth::AuthState auth_state;
     static auto presence = discord::presence_state_new();
-    static lib::Shared shared{locks, auth_state, *presence};
-    static lib::AppContext context = lib::build_app_context(lib::embedded_assets());
-    lib::Shell shell(context, app, shared);
+    static bridge::Shared shared{locks, auth_state, *presence};
+    static shell::AppContext context = shell::build_app_context(shell::embedded_assets());
+    shell::Shell shell(context, app, shared);
     HeadlessWindow window(window_label);
 
     std::mutex pending_mutex;
@@ -124,25 +124,25 @@ int main(int argc, char** argv)
     while (std::getline(std::cin, line)) {
         if (line.find_first_not_of(" \t\r") == std::string::npos)
             continue;
-        const auto call = lib::json::parse(line, nullptr, false);
+        const auto call = bridge::json::parse(line, nullptr, false);
         if (call.is_discarded() || !call.is_object() || !call.contains("cmd") || !call["cmd"].is_string()) {
-            write_line(lib::json{{"err", "kest-bridge: unreadable call line"}});
+            write_line(bridge::json{{"err", "kest-bridge: unreadable call line"}});
             continue;
         }
         {
             std::scoped_lock lock(pending_mutex);
             ++pending;
         }
-        lib::Responder respond = [&](const lib::CommandResult& result) {
+        bridge::Responder respond = [&](const bridge::CommandResult& result) {
             if (result)
-                write_line(lib::json{{"ok", lib::json::parse(result->json, nullptr, false)}});
+                write_line(bridge::json{{"ok", bridge::json::parse(result->json, nullptr, false)}});
             else
-                write_line(lib::json{{"err", result.error().message}});
+                write_line(bridge::json{{"err", result.error().message}});
             std::scoped_lock lock(pending_mutex);
             --pending;
             pending_done.notify_all();
         };
-        lib::json arguments = call.contains("args") ? call["args"] : lib::json::object();
+        bridge::json arguments = call.contains("args") ? call["args"] : bridge::json::object();
         shell.call_from(call["cmd"].get<std::string>(), std::move(arguments), own_page,
                         window_label == "none" ? nullptr : &window, respond);
     }

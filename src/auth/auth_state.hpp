@@ -1,8 +1,8 @@
 #pragma once
 // The sign-in's shared state, created by start-up in its initial form.
 
-#include "lib/async_lock.hpp"
-#include "lib/poison_mutex.hpp"
+#include "core/async_lock.hpp"
+#include "core/poison_mutex.hpp"
 
 #include <atomic>
 #include <memory>
@@ -15,10 +15,10 @@ namespace auth {
 struct PendingLogin;
 
 struct AuthState {
-    lib::PoisonMutex<std::optional<std::string>> minecraft_token;
-    lib::PoisonMutex<std::shared_ptr<PendingLogin>> pending_login;
+    core::PoisonMutex<std::optional<std::string>> minecraft_token;
+    core::PoisonMutex<std::shared_ptr<PendingLogin>> pending_login;
     std::atomic<std::uint64_t> login_generation{0};
-    lib::AsyncLock sign_in_lock;
+    core::AsyncLock sign_in_lock;
 };
 
 }  // namespace auth

@@ -1,12 +1,12 @@
 #pragma once
 // The program's own locks, shared by every command for the whole run.
 
-#include "lib/async_lock.hpp"
-#include "lib/poison_mutex.hpp"
+#include "core/async_lock.hpp"
+#include "core/poison_mutex.hpp"
 
 #include <cstdint>
 
-namespace lib {
+namespace bridge {
 
 struct WindowRestore {
     bool maximized = false;
@@ -20,9 +20,9 @@ inline constexpr const char* kWindowStateBusy = "Fensterstatus ist belegt.";
 inline constexpr const char* kPoisonedLock = "poisoned lock: another task failed inside";
 
 struct AppLocks {
-    AsyncLock operation_lock;
-    PoisonMutex<WindowRestore> window_restore;
-    PoisonMutex<Empty> state_file_lock;
+    core::AsyncLock operation_lock;
+    core::PoisonMutex<WindowRestore> window_restore;
+    core::PoisonMutex<core::Empty> state_file_lock;
 };
 
-}  // namespace lib
+}  // namespace bridge

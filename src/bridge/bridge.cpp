@@ -1,10 +1,10 @@
-#include "lib/bridge.hpp"
+#include "bridge/bridge.hpp"
 
-#include "lib/runtime.hpp"
+#include "core/runtime.hpp"
 
 #include <asio/co_spawn.hpp>
 
-namespace lib {
+namespace bridge {
 
 namespace {
 
@@ -95,12 +95,6 @@ Result<std::vector<std::string>> Args::texts(std::string_view key) const
     });
 }
 
-bool invoke_handler(std::string_view name, json arguments, bool raw_bytes, App& app, platform::Window* window,
-                    Shared& shared, const Responder& respond)
-{
-    return invoke_handler(command_table(), name, std::move(arguments), raw_bytes, app, window, shared, respond);
-}
-
 bool invoke_handler(std::span<const CommandRow> table, std::string_view name, json arguments, bool raw_bytes, App& app,
                     platform::Window* window, Shared& shared, const Responder& respond)
 {
@@ -118,7 +112,7 @@ bool invoke_handler(std::span<const CommandRow> table, std::string_view name, js
             respond(*result);
             return true;
         }
-        asio::co_spawn(runtime().io(), answer(row.async, AsyncCall{app, shared, std::move(args)}, respond),
+        asio::co_spawn(core::runtime().io(), answer(row.async, AsyncCall{app, shared, std::move(args)}, respond),
                        [respond](std::exception_ptr thrown) {
                            if (thrown)
                                respond(fail(kUnexpected));
@@ -128,4 +122,4 @@ bool invoke_handler(std::span<const CommandRow> table, std::string_view name, js
     return false;
 }
 
-}  // namespace lib
+}  // namespace bridge

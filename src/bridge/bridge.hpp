@@ -2,7 +2,8 @@
 // The command bridge: picks a command by exact name, reads its arguments strictly,
 // runs it on the UI thread or as a task, and answers exactly once.
 
-#include "lib/app_locks.hpp"
+#include "bridge/app_locks.hpp"
+#include "core/http_client.hpp"
 #include "platform/desktop.hpp"
 #include "platform/files.hpp"
 #include "platform/result.hpp"
@@ -26,7 +27,9 @@ namespace discord {
 struct PresenceState;
 }
 
-namespace lib {
+namespace bridge {
+
+using core::http::HttpTransport;
 
 using json = nlohmann::json;
 using ordered_json = nlohmann::ordered_json;
@@ -46,12 +49,7 @@ Reply text_reply(std::string_view text);
 
 using CommandResult = Result<Reply>;
 
-// Transport settings that only the test tool sets; the launcher leaves them empty.
-struct HttpTransport {
-    std::string extra_ca_file;                 // PEM file trusted besides the system's
-    std::vector<std::string> connect_to;       // curl CONNECT_TO entries
-    std::map<std::string, std::string> hosts;  // service name -> origin override
-};
+using core::http::HttpTransport;
 
 // The application handle as commands see it.
 class App {
@@ -137,17 +135,11 @@ struct CommandRow {
     AsyncBody async = nullptr;
 };
 
-std::span<const CommandRow> command_table();
-
 using Responder = std::function<void(const CommandResult&)>;
 
-// True when `name` is one of the commands; the call is then answered through `respond`,
+// True when `name` is a row of `table`; the call is then answered through `respond`,
 // at once for a synchronous command, later from a task for an asynchronous one.
-bool invoke_handler(std::string_view name, json arguments, bool raw_bytes, App& app, platform::Window* window,
-                    Shared& shared, const Responder& respond);
-
-// The same over a given table (tests).
 bool invoke_handler(std::span<const CommandRow> table, std::string_view name, json arguments, bool raw_bytes, App& app,
                     platform::Window* window, Shared& shared, const Responder& respond);
 
-}  // namespace lib
+}  // namespace bridge

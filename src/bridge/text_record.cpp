@@ -1,8 +1,8 @@
-#include "lib/text_record.hpp"
+#include "bridge/text_record.hpp"
 
-#include "lib/bridge.hpp"
+#include "bridge/bridge.hpp"
 
-namespace lib {
+namespace bridge {
 
 std::optional<std::vector<std::string>> read_text_record(const json& item, std::string_view record,
                                                          std::initializer_list<std::string_view> fields, std::string& reason)
@@ -55,4 +55,4 @@ std::optional<std::vector<std::string>> read_text_record(const json& item, std::
     return texts;
 }
 
-}  // namespace lib
+}  // namespace bridge

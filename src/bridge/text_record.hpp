@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-namespace lib {
+namespace bridge {
 
 // `record` names the type in the reader's texts ("struct DownloadFile"). Gives the values in
 // field order, or nothing with `reason` set.
 std::optional<std::vector<std::string>> read_text_record(const nlohmann::json& item, std::string_view record,
                                                          std::initializer_list<std::string_view> fields, std::string& reason);
 
-}  // namespace lib
+}  // namespace bridge

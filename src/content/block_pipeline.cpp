@@ -1,6 +1,6 @@
-#include "lib/block_pipeline.hpp"
+#include "content/block_pipeline.hpp"
 
-namespace lib {
+namespace content {
 
 BlockPipeline::BlockPipeline()
 {
@@ -123,4 +123,4 @@ void BlockPipeline::hash_loop()
     }
 }
 
-}  // namespace lib
+}  // namespace content

@@ -4,7 +4,7 @@
 // blocks are filled through buffer() and handed over in order by submit(). At most kBuffers
 // exist, so memory stays flat whatever the length or number of the streams.
 
-#include "lib/sha512.hpp"
+#include "core/sha512.hpp"
 #include "platform/files.hpp"
 
 #include <array>
@@ -15,7 +15,9 @@
 #include <string>
 #include <thread>
 
-namespace lib {
+namespace content {
+
+using core::Sha512Stream;
 
 class BlockPipeline {
 public:
@@ -63,4 +65,4 @@ private:
     std::thread m_hasher;
 };
 
-}  // namespace lib
+}  // namespace content

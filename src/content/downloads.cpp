@@ -1,20 +1,27 @@
-#include "lib/downloads.hpp"
+#include "content/downloads.hpp"
 
-#include "lib/app_context.hpp"
-#include "lib/build_settings.hpp"
-#include "lib/content_messages.hpp"
-#include "lib/content_paths.hpp"
-#include "lib/data_dir.hpp"
-#include "lib/file_set.hpp"
-#include "lib/hex.hpp"
-#include "lib/runtime.hpp"
-#include "lib/temp_dir.hpp"
-#include "lib/text_record.hpp"
+#include "bridge/text_record.hpp"
+#include "content/file_set.hpp"
+#include "content/messages.hpp"
+#include "content/paths.hpp"
+#include "core/ascii.hpp"
+#include "core/build_settings.hpp"
+#include "core/data_dir.hpp"
+#include "core/hex.hpp"
+#include "core/runtime.hpp"
+#include "core/temp_dir.hpp"
 
 #include <algorithm>
 #include <set>
 
-namespace lib {
+namespace content {
+
+namespace build = core::build;
+namespace http = core::http;
+using bridge::App;
+using bridge::json;
+using core::TempDir;
+using core::ascii_lower;
 
 namespace {
 
@@ -37,7 +44,7 @@ const std::string& cdn_host()
 
 std::optional<DownloadFile> read_download_file(const json& item, std::string& reason)
 {
-    auto values = read_text_record(item, "struct DownloadFile", {"path", "url", "sha512"}, reason);
+    auto values = bridge::read_text_record(item, "struct DownloadFile", {"path", "url", "sha512"}, reason);
     if (!values)
         return std::nullopt;
     return DownloadFile{std::move((*values)[0]), std::move((*values)[1]), std::move((*values)[2])};
@@ -52,7 +59,7 @@ bool is_cdn_address(const http::Url& url)
 bool is_sha512_text(std::string_view text)
 {
     return text.size() == 128 &&
-           std::all_of(text.begin(), text.end(), [](char c) { return hex_digit_value(static_cast<unsigned char>(c)) >= 0; });
+           std::all_of(text.begin(), text.end(), [](char c) { return core::hex_digit_value(static_cast<unsigned char>(c)) >= 0; });
 }
 
 DownloadSink::DownloadSink(platform::Files& files, BlockPipeline& pipeline, fs::path staged, const http::Url& url, std::string job_id,
@@ -144,7 +151,7 @@ public:
         if (!staging)
             return staging.error();
         m_staging.emplace(std::move(*staging));
-        auto client = http::Client::build(http::Settings{kUserAgent, kRequestTimeoutSeconds, false, 0, true}, m_app.transport());
+        auto client = http::Client::build(http::Settings{core::build::kUserAgent, kRequestTimeoutSeconds, false, 0, true}, m_app.transport());
         if (!client)
             return client.error();
         m_client.emplace(std::move(*client));
@@ -152,7 +159,7 @@ public:
     }
 
     // The checks of one entry before it is fetched, in order; gives its address.
-    Result<http::Url> admit(const DownloadFile& file)
+    Result<core::http::Url> admit(const DownloadFile& file)
     {
         auto path = validate_modpack_path(file.path);
         if (!path)
@@ -194,8 +201,8 @@ private:
     fs::path m_folder;
     std::string m_job_id;
     DownloadLimits m_limits;
-    std::optional<TempDir> m_staging;
-    std::optional<http::Client> m_client;
+    std::optional<core::TempDir> m_staging;
+    std::optional<core::http::Client> m_client;
     BlockPipeline m_pipeline;
     std::set<std::string> m_seen;
     std::vector<std::string> m_commit_list;
@@ -204,7 +211,7 @@ private:
 
 }  // namespace
 
-asio::awaitable<Result<void>> download_job(App& app, fs::path instance_folder, std::string job_id, std::vector<DownloadFile> files,
+asio::awaitable<Result<void>> download_job(bridge::App& app, fs::path instance_folder, std::string job_id, std::vector<DownloadFile> files,
                                            DownloadLimits limits)
 {
     Job job(app, std::move(instance_folder), std::move(job_id), limits);
@@ -215,14 +222,14 @@ asio::awaitable<Result<void>> download_job(App& app, fs::path instance_folder, s
         auto url = job.admit(files[index]);
         if (!url)
             co_return url.error();
-        auto fetched = co_await run_blocking([&] { return job.fetch(index, files[index], *url); });
+        auto fetched = co_await core::run_blocking([&] { return job.fetch(index, files[index], *url); });
         if (!fetched)
             co_return fetched;
     }
-    co_return co_await run_blocking([&] { return job.commit(); });
+    co_return co_await core::run_blocking([&] { return job.commit(); });
 }
 
-asio::awaitable<CommandResult> install_files(AsyncCall call)
+asio::awaitable<bridge::CommandResult> install_files(bridge::AsyncCall call)
 {
     auto instance_id = call.args.text("instanceId");
     if (!instance_id)
@@ -240,13 +247,13 @@ asio::awaitable<CommandResult> install_files(AsyncCall call)
     const DownloadLimits limits;
     if (files->size() > limits.files)
         co_return fail(msg::kTooManyFiles);
-    auto folder = instance_dir(call.app.files(), *instance_id);
+    auto folder = core::instance_dir(call.app.files(), *instance_id);
     if (!folder)
         co_return folder.error();
     auto done = co_await download_job(call.app, std::move(*folder), std::move(*job_id), std::move(*files), limits);
     if (!done)
         co_return std::move(done).error();
-    co_return null_reply();
+    co_return bridge::null_reply();
 }
 
-}  // namespace lib
+}  // namespace content

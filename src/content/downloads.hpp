@@ -2,9 +2,9 @@
 // Content downloads from the Modrinth CDN: one job of files, each streamed into a staging
 // folder inside the instance, checked against its SHA-512 and committed together.
 
-#include "lib/bridge.hpp"
-#include "lib/http_client.hpp"
-#include "lib/block_pipeline.hpp"
+#include "bridge/bridge.hpp"
+#include "content/block_pipeline.hpp"
+#include "core/http_client.hpp"
 
 #include <asio/awaitable.hpp>
 
@@ -16,7 +16,10 @@
 #include <string>
 #include <vector>
 
-namespace lib {
+namespace content {
+
+namespace http = core::http;
+using bridge::json;
 
 struct DownloadFile {
     std::string path;
@@ -77,10 +80,10 @@ private:
 };
 
 // Steps 4 on of a job, for an instance folder that exists: staging, downloads, commit.
-asio::awaitable<Result<void>> download_job(App& app, std::filesystem::path instance_folder, std::string job_id,
-                                           std::vector<DownloadFile> files, DownloadLimits limits);
+asio::awaitable<Result<void>> download_job(bridge::App& app, std::filesystem::path instance_folder, std::string job_id,
+                                           std::vector<content::DownloadFile> files, content::DownloadLimits limits);
 
 // The command body: reads instanceId, jobId, files.
-asio::awaitable<CommandResult> install_files(AsyncCall call);
+asio::awaitable<bridge::CommandResult> install_files(bridge::AsyncCall call);
 
-}  // namespace lib
+}  // namespace content

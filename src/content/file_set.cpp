@@ -1,11 +1,13 @@
-#include "lib/file_set.hpp"
+#include "content/file_set.hpp"
 
-#include "lib/data_dir.hpp"
-#include "lib/content_messages.hpp"
+#include "content/messages.hpp"
+#include "core/data_dir.hpp"
 
 #include <optional>
 
-namespace lib {
+namespace content {
+
+using core::create_directories;
 
 namespace {
 
@@ -47,7 +49,7 @@ Result<void> write_file_set(platform::Files& files, const fs::path& target, cons
     auto commit = [&]() -> Result<void> {
         for (std::size_t i = 0; i < paths.size(); ++i) {
             const fs::path destination = target / paths[i];
-            if (auto refused = reject_reparse_points(files, destination); !refused)
+            if (auto refused = core::reject_reparse_points(files, destination); !refused)
                 return refused;
             // only "not found" means there is nothing to back up; any other failure stops here
             auto info = files.status(destination);
@@ -83,4 +85,4 @@ Result<void> write_file_set(platform::Files& files, const fs::path& target, cons
     return fail(committed.error().message + msg::kRollbackIncomplete + backup->string());
 }
 
-}  // namespace lib
+}  // namespace content

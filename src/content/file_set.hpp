@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace lib {
+namespace content {
 
 // The staged file for paths[i] is staging/"i". Either every file lands at target/paths[i], or
 // the target is put back as it was and the first failure is reported; when the roll-back
@@ -15,4 +15,4 @@ namespace lib {
 Result<void> write_file_set(platform::Files& files, const std::filesystem::path& target, const std::filesystem::path& staging,
                             const std::vector<std::string>& paths);
 
-}  // namespace lib
+}  // namespace content

@@ -1,10 +1,15 @@
-#include "lib/game_manifest.hpp"
+#include "content/game_manifest.hpp"
 
-#include "lib/content_messages.hpp"
-#include "lib/http_client.hpp"
-#include "lib/runtime.hpp"
+#include "content/messages.hpp"
+#include "core/http_client.hpp"
+#include "core/runtime.hpp"
 
-namespace lib {
+namespace content {
+
+namespace http = core::http;
+
+using bridge::json;
+using core::http::HttpTransport;
 
 namespace {
 
@@ -56,12 +61,12 @@ Result<json> fetch_manifest(const HttpTransport& transport)
 
 }  // namespace
 
-asio::awaitable<CommandResult> get_game_manifest(AsyncCall call)
+asio::awaitable<bridge::CommandResult> get_game_manifest(bridge::AsyncCall call)
 {
-    auto manifest = co_await run_blocking([&transport = call.app.transport()] { return fetch_manifest(transport); });
+    auto manifest = co_await core::run_blocking([&transport = call.app.transport()] { return content::fetch_manifest(transport); });
     if (!manifest)
         co_return std::move(manifest).error();
-    co_return json_reply(*manifest);
+    co_return bridge::json_reply(*manifest);
 }
 
-}  // namespace lib
+}  // namespace content

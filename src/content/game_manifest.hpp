@@ -1,15 +1,15 @@
 #pragma once
 // The Minecraft version list: Mojang's version manifest, parsed and handed on with sorted keys.
 
-#include "lib/bridge.hpp"
+#include "bridge/bridge.hpp"
 
 #include <asio/awaitable.hpp>
 
-namespace lib {
+namespace content {
 
 inline constexpr const char* kGameManifestUrl = "https://piston-meta.mojang.com/mc/game/version_manifest_v2.json";
 
 // The command body: no arguments.
-asio::awaitable<CommandResult> get_game_manifest(AsyncCall call);
+asio::awaitable<bridge::CommandResult> get_game_manifest(bridge::AsyncCall call);
 
-}  // namespace lib
+}  // namespace content

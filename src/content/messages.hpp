@@ -1,7 +1,7 @@
 #pragma once
 // Fixed texts of the content commands and the version list.
 
-namespace lib::msg {
+namespace content::msg {
 
 inline constexpr const char* kInvalidPath = "Ungültiger Dateipfad.";
 inline constexpr const char* kUnsafePath = "Unsicherer Dateipfad im Modpack.";
@@ -34,4 +34,4 @@ inline constexpr const char* kManifestUnreachable = "Minecraft-Versionsliste ist
 inline constexpr const char* kManifestStatus = "Die Minecraft-Versionsliste konnte nicht geladen werden.";
 inline constexpr const char* kManifestInvalid = "Ungültige Minecraft-Versionsliste.";
 
-}  // namespace lib::msg
+}  // namespace content::msg

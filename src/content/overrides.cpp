@@ -1,20 +1,25 @@
-#include "lib/overrides.hpp"
+#include "content/overrides.hpp"
 
-#include "lib/base64.hpp"
-#include "lib/content_messages.hpp"
-#include "lib/content_paths.hpp"
-#include "lib/data_dir.hpp"
-#include "lib/file_set.hpp"
-#include "lib/temp_dir.hpp"
-#include "lib/text_record.hpp"
+#include "bridge/text_record.hpp"
+#include "content/file_set.hpp"
+#include "content/messages.hpp"
+#include "content/paths.hpp"
+#include "core/ascii.hpp"
+#include "core/base64.hpp"
+#include "core/data_dir.hpp"
+#include "core/temp_dir.hpp"
 
 #include <set>
 
-namespace lib {
+namespace content {
+
+using bridge::json;
+using core::TempDir;
+using core::ascii_lower;
 
 std::optional<OverrideFile> read_override_file(const json& item, std::string& reason)
 {
-    auto values = read_text_record(item, "struct OverrideFile", {"path", "data"}, reason);
+    auto values = bridge::read_text_record(item, "struct OverrideFile", {"path", "data"}, reason);
     if (!values)
         return std::nullopt;
     return OverrideFile{std::move((*values)[0]), std::move((*values)[1])};
@@ -40,7 +45,7 @@ Result<void> write_override_files(platform::Files& files, const std::filesystem:
             return path.error();
         if (!seen.insert(ascii_lower(*path)).second)
             return fail(msg::kDuplicateOverridePath);
-        auto bytes = decode_base64_canonical(overrides[index].data);
+        auto bytes = core::decode_base64_canonical(overrides[index].data);
         if (!bytes)
             return bytes.error();
         total += bytes->size();
@@ -58,7 +63,7 @@ Result<void> write_override_files(platform::Files& files, const std::filesystem:
     return write_file_set(files, instance_folder, staging->path(), commit_list);
 }
 
-asio::awaitable<CommandResult> write_overrides(AsyncCall call)
+asio::awaitable<bridge::CommandResult> write_overrides(bridge::AsyncCall call)
 {
     auto instance_id = call.args.text("instanceId");
     if (!instance_id)
@@ -70,12 +75,12 @@ asio::awaitable<CommandResult> write_overrides(AsyncCall call)
     auto guard = call.shared.locks.operation_lock.try_lock();
     if (!guard)
         co_return fail(msg::kDownloadBusy);
-    auto folder = instance_dir(call.app.files(), *instance_id);
+    auto folder = core::instance_dir(call.app.files(), *instance_id);
     if (!folder)
         co_return folder.error();
     if (auto written = write_override_files(call.app.files(), *folder, *overrides); !written)
         co_return std::move(written).error();
-    co_return null_reply();
+    co_return bridge::null_reply();
 }
 
-}  // namespace lib
+}  // namespace content

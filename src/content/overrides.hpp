@@ -2,7 +2,7 @@
 // Modpack override files: small files given as base64, staged inside the instance folder and
 // committed together.
 
-#include "lib/bridge.hpp"
+#include "bridge/bridge.hpp"
 
 #include <asio/awaitable.hpp>
 
@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
-namespace lib {
+namespace content {
+
+using bridge::json;
 
 struct OverrideFile {
     std::string path;
@@ -29,6 +31,6 @@ Result<void> write_override_files(platform::Files& files, const std::filesystem:
                                   const std::vector<OverrideFile>& overrides);
 
 // The command body: reads instanceId, files.
-asio::awaitable<CommandResult> write_overrides(AsyncCall call);
+asio::awaitable<bridge::CommandResult> write_overrides(bridge::AsyncCall call);
 
-}  // namespace lib
+}  // namespace content

@@ -1,10 +1,12 @@
-#include "lib/content_paths.hpp"
+#include "content/paths.hpp"
 
-#include "lib/content_messages.hpp"
+#include "core/ascii.hpp"
+
+#include "content/messages.hpp"
 
 #include <array>
 
-namespace lib {
+namespace content {
 
 namespace {
 
@@ -13,7 +15,7 @@ constexpr std::size_t kMaxPathBytes = 239;
 // CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, ASCII case ignored.
 bool is_device_stem(std::string_view stem)
 {
-    const std::string lower = ascii_lower(stem);
+    const std::string lower = core::ascii_lower(stem);
     if (lower.size() == 3)
         return lower == "con" || lower == "prn" || lower == "aux" || lower == "nul";
     if (lower.size() == 4)
@@ -33,15 +35,6 @@ bool is_safe_segment(std::string_view segment)
 }
 
 }  // namespace
-
-std::string ascii_lower(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
 
 Result<std::string> validate_modpack_path(std::string_view path)
 {
@@ -73,4 +66,4 @@ Result<std::string> validate_content_path(std::string_view path)
     return fail(msg::kNotContentFolder);
 }
 
-}  // namespace lib
+}  // namespace content

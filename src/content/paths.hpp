@@ -7,14 +7,11 @@
 #include <string>
 #include <string_view>
 
-namespace lib {
+namespace content {
 
 // The checks in order; the first failing one decides the text. Gives the text unchanged.
 Result<std::string> validate_modpack_path(std::string_view path);
 // validate_modpack_path, then the path must lie below mods/, resourcepacks/ or shaderpacks/.
 Result<std::string> validate_content_path(std::string_view path);
 
-// Only A-Z change.
-std::string ascii_lower(std::string_view text);
-
-}  // namespace lib
+}  // namespace content

@@ -1,12 +1,15 @@
-#include "lib/content_toggle.hpp"
+#include "content/toggle.hpp"
 
-#include "lib/content_messages.hpp"
-#include "lib/content_paths.hpp"
-#include "lib/data_dir.hpp"
+#include "content/messages.hpp"
+#include "content/paths.hpp"
+#include "core/ascii.hpp"
+#include "core/data_dir.hpp"
 
 #include <set>
 
-namespace lib {
+namespace content {
+
+using core::ascii_lower;
 
 namespace {
 
@@ -49,9 +52,9 @@ Result<void> toggle_content(platform::Files& files, const fs::path& instance_fol
                 return fail(msg::kToggleKind);
             const fs::path on = instance_folder / path;
             const fs::path off = instance_folder / (path + ".disabled");
-            if (auto refused = reject_reparse_points(files, on); !refused)
+            if (auto refused = core::reject_reparse_points(files, on); !refused)
                 return refused;
-            if (auto refused = reject_reparse_points(files, off); !refused)
+            if (auto refused = core::reject_reparse_points(files, off); !refused)
                 return refused;
             const fs::path& source = enabled ? off : on;
             const fs::path& target = enabled ? on : off;
@@ -88,7 +91,7 @@ Result<void> toggle_content(platform::Files& files, const fs::path& instance_fol
     return fail(switched.error().message + msg::kToggleUndoIncomplete);
 }
 
-asio::awaitable<CommandResult> set_content_enabled(AsyncCall call)
+asio::awaitable<bridge::CommandResult> set_content_enabled(bridge::AsyncCall call)
 {
     auto instance_id = call.args.text("instanceId");
     if (!instance_id)
@@ -105,12 +108,12 @@ asio::awaitable<CommandResult> set_content_enabled(AsyncCall call)
         co_return fail(msg::kToggleBusy);
     if (paths->size() > kMaxToggledFiles)
         co_return fail(msg::kTooManyModFiles);
-    auto folder = instance_dir(call.app.files(), *instance_id);
+    auto folder = core::instance_dir(call.app.files(), *instance_id);
     if (!folder)
         co_return folder.error();
     if (auto switched = toggle_content(call.app.files(), *folder, *paths, *enabled); !switched)
         co_return std::move(switched).error();
-    co_return null_reply();
+    co_return bridge::null_reply();
 }
 
-}  // namespace lib
+}  // namespace content

@@ -1,7 +1,7 @@
 #pragma once
 // Switching content files off (the name gains ".disabled") and on again, all or nothing.
 
-#include "lib/bridge.hpp"
+#include "bridge/bridge.hpp"
 
 #include <asio/awaitable.hpp>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace lib {
+namespace content {
 
 inline constexpr std::size_t kMaxToggledFiles = 5000;
 
@@ -19,6 +19,6 @@ Result<void> toggle_content(platform::Files& files, const std::filesystem::path&
                             const std::vector<std::string>& paths, bool enabled);
 
 // The command body: reads instanceId, paths, enabled.
-asio::awaitable<CommandResult> set_content_enabled(AsyncCall call);
+asio::awaitable<bridge::CommandResult> set_content_enabled(bridge::AsyncCall call);
 
-}  // namespace lib
+}  // namespace content

@@ -14,7 +14,7 @@
 #include <optional>
 #include <utility>
 
-namespace lib {
+namespace core {
 
 class AsyncLock {
 public:
@@ -104,4 +104,4 @@ private:
     std::deque<std::function<void()>> m_waiters;
 };
 
-}  // namespace lib
+}  // namespace core

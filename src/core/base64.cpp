@@ -1,9 +1,9 @@
-#include "lib/base64.hpp"
+#include "core/base64.hpp"
 
 #include <array>
 #include <cstdint>
 
-namespace lib {
+namespace core {
 
 namespace {
 
@@ -100,4 +100,4 @@ Result<std::string> decode_base64_canonical(std::string_view text)
     return out;
 }
 
-}  // namespace lib
+}  // namespace core

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-namespace lib {
+namespace core {
 
 Result<std::string> decode_base64_canonical(std::string_view text);
 
-}  // namespace lib
+}  // namespace core

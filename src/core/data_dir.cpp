@@ -1,10 +1,9 @@
-#include "lib/data_dir.hpp"
+#include "core/data_dir.hpp"
 
-#include "lib/app_context.hpp"
-#include "lib/uuid.hpp"
+#include "core/uuid.hpp"
 #include "platform/environment.hpp"
 
-namespace lib {
+namespace core {
 
 namespace fs = std::filesystem;
 
@@ -70,4 +69,4 @@ Result<fs::path> instance_dir(platform::Files& files, std::string_view instance_
     return folder;
 }
 
-}  // namespace lib
+}  // namespace core

@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <string_view>
 
-namespace lib {
+namespace core {
+
+// The application identifier; the data folder carries its name.
+inline constexpr const char* kApplicationId = "app.lumoclient.launcher";
 
 inline constexpr const char* kUnknownPath = "unknown path";
 inline constexpr const char* kLinkInPath = "Verknüpfungen innerhalb des Instanzpfads werden nicht unterstützt.";
@@ -28,4 +31,4 @@ Result<std::filesystem::path> data_dir(platform::Files& files);
 // An ID that is not a UUID fails before anything on disk is touched.
 Result<std::filesystem::path> instance_dir(platform::Files& files, std::string_view instance_id);
 
-}  // namespace lib
+}  // namespace core

@@ -1,10 +1,10 @@
-#include "lib/file_errors.hpp"
+#include "core/file_errors.hpp"
 
-#include "lib/data_dir.hpp"
+#include "core/data_dir.hpp"
 
 #include <nlohmann/json.hpp>
 
-namespace lib {
+namespace core {
 
 std::string io_error_text(const std::error_code& error)
 {
@@ -37,4 +37,4 @@ Result<std::string> read_file_limited(platform::Files& files, const std::filesys
     return bytes;
 }
 
-}  // namespace lib
+}  // namespace core

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace lib {
+namespace core {
 
 inline constexpr const char* kFileTooLarge = "Datei überschreitet die erlaubte Größe.";
 
@@ -27,4 +27,4 @@ std::string task_error_text(std::uint64_t task_id, TaskEnd end, std::string_view
 // bytes are read, so a FIFO or a device neither hangs nor reads without end.
 Result<std::string> read_file_limited(platform::Files& files, const std::filesystem::path& path, std::uint64_t limit);
 
-}  // namespace lib
+}  // namespace core

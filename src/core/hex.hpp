@@ -1,6 +1,6 @@
 #pragma once
 
-namespace lib {
+namespace core {
 
 // 0 to 15 for a hexadecimal digit of either case, else -1.
 constexpr int hex_digit_value(unsigned char c)
@@ -14,4 +14,4 @@ constexpr int hex_digit_value(unsigned char c)
     return -1;
 }
 
-}  // namespace lib
+}  // namespace core

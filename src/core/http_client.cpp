@@ -1,8 +1,8 @@
 // libcurl with OpenSSL; touches the network only through get().
 
-#include "lib/http_client.hpp"
+#include "core/http_client.hpp"
 
-#include "lib/content_paths.hpp"
+#include "core/ascii.hpp"
 
 #include <curl/curl.h>
 #include <openssl/ssl.h>
@@ -12,7 +12,7 @@
 #include <mutex>
 #include <vector>
 
-namespace lib::http {
+namespace core::http {
 
 namespace {
 
@@ -366,4 +366,4 @@ Outcome Client::get(const Url& url, BodyReceiver& receiver)
     return Outcome::done(*state.head);
 }
 
-}  // namespace lib::http
+}  // namespace core::http

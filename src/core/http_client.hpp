@@ -2,16 +2,24 @@
 // The one libcurl wrapper: a parsed URL that the rules judge and the client fetches unchanged,
 // and a blocking client that streams response bodies. Call get() on the blocking pool.
 
-#include "lib/bridge.hpp"
 #include "platform/result.hpp"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-namespace lib::http {
+namespace core::http {
+
+// Transport settings that only the test tool sets; the launcher leaves them empty.
+struct HttpTransport {
+    std::string extra_ca_file;                 // PEM file trusted besides the system's
+    std::vector<std::string> connect_to;       // curl CONNECT_TO entries
+    std::map<std::string, std::string> hosts;  // service name -> origin override
+};
 
 // One parsed absolute URL.
 class Url {
@@ -100,4 +108,4 @@ private:
 // "HTTP status client error (404 Not Found) for url (...)"
 std::string status_error_text(long status, const Url& url);
 
-}  // namespace lib::http
+}  // namespace core::http

@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-namespace lib {
+namespace core {
 
 template <typename T>
 class PoisonMutex {
@@ -62,4 +62,4 @@ private:
 
 struct Empty {};
 
-}  // namespace lib
+}  // namespace core

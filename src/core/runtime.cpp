@@ -1,10 +1,10 @@
-#include "lib/runtime.hpp"
+#include "core/runtime.hpp"
 
 #include <algorithm>
 #include <thread>
 #include <vector>
 
-namespace lib {
+namespace core {
 
 struct Runtime::Threads {
     std::vector<std::thread> workers;
@@ -34,4 +34,4 @@ Runtime& runtime()
     return *instance;
 }
 
-}  // namespace lib
+}  // namespace core

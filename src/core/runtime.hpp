@@ -12,7 +12,7 @@
 #include <optional>
 #include <type_traits>
 
-namespace lib {
+namespace core {
 
 class Runtime {
 public:
@@ -49,4 +49,4 @@ asio::awaitable<std::invoke_result_t<F>> run_blocking(F work)
     co_return std::move(result).value();
 }
 
-}  // namespace lib
+}  // namespace core

@@ -1,8 +1,8 @@
-#include "lib/sha512.hpp"
+#include "core/sha512.hpp"
 
 #include <openssl/evp.h>
 
-namespace lib {
+namespace core {
 
 struct Sha512Stream::Context {
     struct Free {
@@ -36,4 +36,4 @@ std::string Sha512Stream::finish_hex()
     return hex;
 }
 
-}  // namespace lib
+}  // namespace core

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace lib {
+namespace core {
 
 class Sha512Stream {
 public:
@@ -23,4 +23,4 @@ private:
     std::unique_ptr<Context> m_context;
 };
 
-}  // namespace lib
+}  // namespace core

@@ -1,7 +1,7 @@
-#include "lib/strict_json.hpp"
+#include "core/strict_json.hpp"
 
-#include "lib/hex.hpp"
-#include "lib/utf8.hpp"
+#include "core/hex.hpp"
+#include "core/utf8.hpp"
 
 #include <charconv>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-namespace lib {
+namespace core {
 
 namespace {
 
@@ -645,4 +645,4 @@ Result<nlohmann::json> parse_json(std::string_view text)
     return std::move(sink.result);
 }
 
-}  // namespace lib
+}  // namespace core

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace lib {
+namespace core {
 
 struct JsonError {
     std::string message;  // "expected value", "trailing characters", ...
@@ -36,4 +36,4 @@ JsonCheck check_json(std::string_view text);
 // Reads one value; repeated keys keep the last value.
 Result<nlohmann::json> parse_json(std::string_view text);
 
-}  // namespace lib
+}  // namespace core

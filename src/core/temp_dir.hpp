@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <utility>
 
-namespace lib {
+namespace core {
 
 class TempDir {
 public:
@@ -39,4 +39,4 @@ private:
     std::filesystem::path m_path;
 };
 
-}  // namespace lib
+}  // namespace core

@@ -1,9 +1,9 @@
-#include "lib/utf8.hpp"
+#include "core/utf8.hpp"
 
 #include <cstdint>
 #include <cstring>
 
-namespace lib {
+namespace core {
 
 std::optional<Utf8Error> find_utf8_error(std::string_view bytes)
 {
@@ -72,4 +72,4 @@ std::string utf8_error_text(const Utf8Error& error)
     return "incomplete utf-8 byte sequence from index " + std::to_string(error.valid_up_to);
 }
 
-}  // namespace lib
+}  // namespace core

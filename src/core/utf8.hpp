@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace lib {
+namespace core {
 
 struct Utf8Error {
     std::size_t valid_up_to = 0;
@@ -21,4 +21,4 @@ inline bool is_valid_utf8(std::string_view bytes) { return !find_utf8_error(byte
 // "invalid utf-8 sequence of 1 bytes from index 3", "incomplete utf-8 byte sequence from index 7"
 std::string utf8_error_text(const Utf8Error& error);
 
-}  // namespace lib
+}  // namespace core

@@ -1,8 +1,8 @@
-#include "lib/uuid.hpp"
+#include "core/uuid.hpp"
 
-#include "lib/hex.hpp"
+#include "core/hex.hpp"
 
-namespace lib {
+namespace core {
 
 namespace {
 
@@ -79,4 +79,4 @@ std::string hyphenated_lower(const Uuid& uuid)
     return text;
 }
 
-}  // namespace lib
+}  // namespace core

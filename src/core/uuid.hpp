@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace lib {
+namespace core {
 
 using Uuid = std::array<std::uint8_t, 16>;
 
@@ -17,4 +17,4 @@ std::optional<Uuid> parse_uuid(std::string_view text);
 // "67e55044-10b1-426f-9247-bb680e5fe0c8"
 std::string hyphenated_lower(const Uuid& uuid);
 
-}  // namespace lib
+}  // namespace core

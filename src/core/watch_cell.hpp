@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-namespace lib {
+namespace core {
 
 template <typename T>
 class WatchCell {
@@ -189,4 +189,4 @@ private:
     std::uint64_t m_seen;
 };
 
-}  // namespace lib
+}  // namespace core

@@ -4,7 +4,7 @@
 
 namespace discord {
 
-lib::CommandResult set_discord_presence(lib::SyncCall call)
+bridge::CommandResult set_discord_presence(bridge::SyncCall call)
 {
     auto enabled = call.args.flag("enabled");
     if (!enabled)
@@ -13,16 +13,16 @@ lib::CommandResult set_discord_presence(lib::SyncCall call)
     (void)set_presence_enabled(*state.presence_switch, *enabled);
     if (!*enabled)
         state.connected->store(false);
-    return lib::null_reply();
+    return bridge::null_reply();
 }
 
-lib::CommandResult discord_presence_status(lib::SyncCall call)
+bridge::CommandResult discord_presence_status(bridge::SyncCall call)
 {
     const PresenceState& state = call.shared.presence;
     const bool enabled = state.presence_switch->get();
     if (!enabled)
-        return lib::text_reply("disabled");
-    return lib::text_reply(state.connected->load() ? "connected" : "waiting");
+        return bridge::text_reply("disabled");
+    return bridge::text_reply(state.connected->load() ? "connected" : "waiting");
 }
 
 }  // namespace discord

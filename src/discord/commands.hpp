@@ -1,14 +1,14 @@
 #pragma once
 // The presence commands of the bridge; both run on the main thread and never fail on their own.
 
-#include "lib/bridge.hpp"
+#include "bridge/bridge.hpp"
 
 namespace discord {
 
 // `enabled` (boolean): turns the presence on or off; off also clears `connected` at once.
-lib::CommandResult set_discord_presence(lib::SyncCall call);
+bridge::CommandResult set_discord_presence(bridge::SyncCall call);
 
 // "disabled", "waiting" or "connected".
-lib::CommandResult discord_presence_status(lib::SyncCall call);
+bridge::CommandResult discord_presence_status(bridge::SyncCall call);
 
 }  // namespace discord

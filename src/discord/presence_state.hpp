@@ -1,7 +1,7 @@
 #pragma once
 // The presence switch and the worker's connection flag.
 
-#include "lib/watch_cell.hpp"
+#include "core/watch_cell.hpp"
 
 #include <atomic>
 #include <memory>
@@ -10,7 +10,7 @@ namespace discord {
 
 struct PresenceState {
     // The sending side of the switch; the worker holds the only receiver.
-    std::shared_ptr<lib::WatchCell<bool>> presence_switch = std::make_shared<lib::WatchCell<bool>>(false);
+    std::shared_ptr<core::WatchCell<bool>> presence_switch = std::make_shared<core::WatchCell<bool>>(false);
     // True while Discord has acknowledged the activity of the current session.
     std::shared_ptr<std::atomic<bool>> connected = std::make_shared<std::atomic<bool>>(false);
 
@@ -25,6 +25,6 @@ struct PresenceState {
 std::shared_ptr<PresenceState> presence_state_new();
 
 // Stores `enabled` when it differs and wakes the worker; gives whether it stored a change.
-bool set_presence_enabled(lib::WatchCell<bool>& presence_switch, bool enabled);
+bool set_presence_enabled(core::WatchCell<bool>& presence_switch, bool enabled);
 
 }  // namespace discord

@@ -1,6 +1,6 @@
 #include "discord/presence_worker.hpp"
 
-#include "lib/build_settings.hpp"
+#include "core/build_settings.hpp"
 #include "platform/local_socket.hpp"
 #include "platform/process_info.hpp"
 
@@ -15,6 +15,7 @@
 #include <variant>
 
 namespace discord {
+
 
 namespace {
 
@@ -117,14 +118,14 @@ std::string random_nonce()
     return text;
 }
 
-json handshake_document() { return json{{"client_id", lib::build::kDiscordApplicationId}, {"v", 1}}; }
+json handshake_document() { return json{{"client_id", core::build::kDiscordApplicationId}, {"v", 1}}; }
 
 json set_activity_request(const std::string& nonce, std::int64_t start_time, bool enabled)
 {
     json activity = nullptr;
     if (enabled) {
         activity = json{
-            {"buttons", json::array({json{{"label", kButtonLabel}, {"url", lib::build::kDownloadPage}}})},
+            {"buttons", json::array({json{{"label", kButtonLabel}, {"url", core::build::kDownloadPage}}})},
             {"details", kDetails},
             {"state", kState},
             {"timestamps", json{{"start", start_time}}},
@@ -186,7 +187,7 @@ asio::awaitable<CommandError> run_presence_session(IpcPipe& pipe, ConnectedFlag 
     }
 }
 
-asio::awaitable<void> run_presence_worker(lib::WatchReceiver<bool> receiver, ConnectedFlag connected)
+asio::awaitable<void> run_presence_worker(core::WatchReceiver<bool> receiver, ConnectedFlag connected)
 {
     const std::int64_t start_time = presence_start_time();
     const auto executor = co_await asio::this_coro::executor;

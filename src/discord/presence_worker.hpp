@@ -2,8 +2,8 @@
 // The presence worker: watches the switch, connects to the Discord client, shows the
 // launcher's activity for as long as a session lasts, clears it and retries every 10 s.
 
+#include "core/watch_cell.hpp"
 #include "discord/ipc_frame.hpp"
-#include "lib/watch_cell.hpp"
 #include "platform/result.hpp"
 
 #include <asio/any_io_executor.hpp>
@@ -50,6 +50,6 @@ std::optional<IpcPipe> open_ipc_pipe(const asio::any_io_executor& executor);
 asio::awaitable<CommandError> run_presence_session(IpcPipe& pipe, ConnectedFlag connected, std::int64_t start_time);
 
 // The background task; ends only when the switch's cell is closed.
-asio::awaitable<void> run_presence_worker(lib::WatchReceiver<bool> receiver, ConnectedFlag connected);
+asio::awaitable<void> run_presence_worker(core::WatchReceiver<bool> receiver, ConnectedFlag connected);
 
 }  // namespace discord

@@ -1,10 +1,13 @@
-#include "lib/app_context.hpp"
+#include "shell/app_context.hpp"
 
-#include "lib/build_settings.hpp"
+#include "core/build_settings.hpp"
 
 #include <charconv>
 
-namespace lib {
+namespace shell {
+
+namespace build = core::build;
+using core::kApplicationId;
 
 const char* const kVersion = build::kVersion;
 const char* const kUserAgent = build::kUserAgent;
@@ -99,4 +102,4 @@ AppContext build_app_context(const AssetTable& assets)
     return context;
 }
 
-}  // namespace lib
+}  // namespace shell

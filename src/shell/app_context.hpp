@@ -1,17 +1,18 @@
 #pragma once
 // The compiled-in application configuration, assembled once at start-up.
 
-#include "lib/assets.hpp"
-#include "lib/permissions.hpp"
+#include "core/data_dir.hpp"
 #include "platform/web_view.hpp"
+#include "shell/assets.hpp"
+#include "shell/permissions.hpp"
 
 #include <string>
 #include <vector>
 
-namespace lib {
+namespace shell {
 
 inline constexpr const char* kProductName = "Kest Client";
-inline constexpr const char* kApplicationId = "app.lumoclient.launcher";
+using core::kApplicationId;
 extern const char* const kVersion;    // from the repository's VERSION file
 extern const char* const kUserAgent;  // "KestClient/" + version
 
@@ -80,4 +81,4 @@ std::optional<SemanticVersion> parse_semantic_version(std::string_view text);
 
 AppContext build_app_context(const AssetTable& assets);
 
-}  // namespace lib
+}  // namespace shell

@@ -1,11 +1,11 @@
-#include "lib/assets.hpp"
+#include "shell/assets.hpp"
 
 #include <brotli/decode.h>
 
 #include <array>
 #include <memory>
 
-namespace lib {
+namespace shell {
 
 namespace {
 
@@ -117,4 +117,4 @@ std::optional<ServedAsset> serve_asset(const AssetTable& table, std::string_view
     return served;
 }
 
-}  // namespace lib
+}  // namespace shell

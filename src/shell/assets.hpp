@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace lib {
+namespace shell {
 
 struct AssetRow {
     std::string_view path;
@@ -47,4 +47,4 @@ std::optional<ServedAsset> serve_asset(const AssetTable& table, std::string_view
 
 std::string content_type_for(std::string_view path);
 
-}  // namespace lib
+}  // namespace shell

@@ -1,28 +1,33 @@
 // The launcher's commands by exact name; each row points at its body.
 
-#include "lib/bridge.hpp"
-#include "lib/content_toggle.hpp"
-#include "lib/downloads.hpp"
-#include "lib/game_manifest.hpp"
-#include "lib/overrides.hpp"
-#include "lib/shell_commands.hpp"
+#include "shell/command_table.hpp"
 
+#include "content/downloads.hpp"
+#include "content/game_manifest.hpp"
+#include "content/overrides.hpp"
+#include "content/toggle.hpp"
 #include "discord/commands.hpp"
+#include "shell/shell_commands.hpp"
+#include "state/commands.hpp"
 
-namespace lib {
+namespace shell {
+
+using bridge::CommandRow;
 
 namespace {
 
+using bridge::CommandRow;
+
 const CommandRow kCommands[] = {
-    {"load_state", load_state_command},
-    {"save_state", save_state_command},
+    {"load_state", state::load_state_command},
+    {"save_state", state::save_state_command},
     {"window_action", window_action_command},
     {"open_data_folder", open_data_folder_command},
     {"open_instance_folder", open_instance_folder_command},
-    {"install_files", nullptr, &install_files},
-    {"write_overrides", nullptr, &write_overrides},
-    {"set_content_enabled", nullptr, &set_content_enabled},
-    {"get_game_manifest", nullptr, &get_game_manifest},
+    {"install_files", nullptr, &content::install_files},
+    {"write_overrides", nullptr, &content::write_overrides},
+    {"set_content_enabled", nullptr, &content::set_content_enabled},
+    {"get_game_manifest", nullptr, &content::get_game_manifest},
     {"discord_presence_status", discord::discord_presence_status, nullptr},
     {"set_discord_presence", discord::set_discord_presence, nullptr},
 };
@@ -31,4 +36,4 @@ const CommandRow kCommands[] = {
 
 std::span<const CommandRow> command_table() { return kCommands; }
 
-}  // namespace lib
+}  // namespace shell

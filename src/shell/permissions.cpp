@@ -1,8 +1,8 @@
-#include "lib/permissions.hpp"
+#include "shell/permissions.hpp"
 
 #include <initializer_list>
 
-namespace lib {
+namespace shell {
 
 namespace {
 
@@ -79,4 +79,4 @@ std::string not_allowed_text(std::string_view name) { return "Command " + std::s
 
 std::string not_found_text(std::string_view name) { return "Command " + std::string(name) + " not found"; }
 
-}  // namespace lib
+}  // namespace shell

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace lib {
+namespace shell {
 
 struct PermissionEntry {
     std::vector<std::string> windows;  // label patterns
@@ -28,4 +28,4 @@ bool is_admitted(const PermissionTable& table, std::string_view name, std::strin
 std::string not_allowed_text(std::string_view name);
 std::string not_found_text(std::string_view name);
 
-}  // namespace lib
+}  // namespace shell

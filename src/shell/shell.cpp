@@ -1,6 +1,18 @@
-#include "lib/shell.hpp"
+#include "shell/shell.hpp"
 
-namespace lib {
+#include "shell/command_table.hpp"
+
+namespace shell {
+
+using bridge::App;
+using bridge::CommandResult;
+using bridge::Responder;
+using bridge::Shared;
+using bridge::invoke_handler;
+using bridge::json;
+using bridge::json_reply;
+using bridge::kNotAWindow;
+using bridge::null_reply;
 
 namespace {
 
@@ -51,7 +63,7 @@ void Shell::call_from(std::string_view name, json arguments, bool from_own_page,
         respond(fail(not_allowed_text(name)));
         return;
     }
-    if (!invoke_handler(name, std::move(arguments), false, m_app, window, m_shared, respond))
+    if (!invoke_handler(command_table(), name, std::move(arguments), false, m_app, window, m_shared, respond))
         respond(fail(not_found_text(name)));
 }
 
@@ -110,4 +122,4 @@ void Shell::shell_command(std::string_view name, const json& arguments, platform
     respond(fail(not_found_text(name)));
 }
 
-}  // namespace lib
+}  // namespace shell

@@ -2,12 +2,17 @@
 // The shell between the window and the bridge: serves our assets with the policy, admits
 // shell commands by the permission table and hands everything else to the bridge.
 
-#include "lib/app_context.hpp"
-#include "lib/bridge.hpp"
+#include "bridge/bridge.hpp"
+#include "shell/app_context.hpp"
 
 #include <atomic>
 
-namespace lib {
+namespace shell {
+
+using bridge::App;
+using bridge::Responder;
+using bridge::Shared;
+using bridge::json;
 
 class Shell : public platform::ShellHost {
 public:
@@ -28,4 +33,4 @@ private:
     std::atomic<std::uint64_t> m_next_listener{1};
 };
 
-}  // namespace lib
+}  // namespace shell

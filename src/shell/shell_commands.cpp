@@ -1,9 +1,13 @@
-#include "lib/shell_commands.hpp"
+#include "shell/shell_commands.hpp"
 
-#include "lib/state_file.hpp"
-#include "lib/window_actions.hpp"
+#include "shell/window_actions.hpp"
 
-namespace lib {
+namespace shell {
+
+using bridge::CommandResult;
+using bridge::SyncCall;
+using bridge::kNotAWindow;
+using bridge::null_reply;
 
 namespace {
 
@@ -15,24 +19,6 @@ CommandResult null_or_error(const Result<void>& result)
 }
 
 }  // namespace
-
-CommandResult load_state_command(SyncCall call)
-{
-    auto text = load_state(call.app.files(), call.shared.locks);
-    if (!text)
-        return std::move(text).error();
-    if (!*text)
-        return null_reply();
-    return text_reply(**text);
-}
-
-CommandResult save_state_command(SyncCall call)
-{
-    auto document = call.args.text("json");
-    if (!document)
-        return std::move(document).error();
-    return null_or_error(save_state(call.app.files(), call.shared.locks, *document));
-}
 
 CommandResult window_action_command(SyncCall call)
 {
@@ -54,4 +40,4 @@ CommandResult open_instance_folder_command(SyncCall call)
     return null_or_error(open_instance_folder(call.app, *id));
 }
 
-}  // namespace lib
+}  // namespace shell

@@ -1,14 +1,15 @@
 #pragma once
-// Bridge entry points of the shell's own commands: state file, window actions, folders.
+// Bridge entry points of the shell's own commands: window actions and folders.
 
-#include "lib/bridge.hpp"
+#include "bridge/bridge.hpp"
 
-namespace lib {
+namespace shell {
 
-CommandResult load_state_command(SyncCall call);
-CommandResult save_state_command(SyncCall call);
+using bridge::CommandResult;
+using bridge::SyncCall;
+
 CommandResult window_action_command(SyncCall call);
 CommandResult open_data_folder_command(SyncCall call);
 CommandResult open_instance_folder_command(SyncCall call);
 
-}  // namespace lib
+}  // namespace shell

@@ -1,20 +1,26 @@
 // Start-up: shared state, plugins, the command handler, the context (on its own thread with
 // an 8 MiB stack) and then the window's event loop on the main thread.
 
-#include "lib/startup.hpp"
+#include "shell/startup.hpp"
 
 #include "auth/auth_state.hpp"
 #include "discord/presence_state.hpp"
-#include "lib/app_context.hpp"
-#include "lib/shell.hpp"
 #include "platform/thread.hpp"
+#include "shell/app_context.hpp"
+#include "shell/shell.hpp"
 
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
 
-namespace lib {
+namespace shell {
+
+using bridge::App;
+using bridge::AppLocks;
+using bridge::Shared;
+using bridge::json;
+using core::http::HttpTransport;
 
 namespace {
 
@@ -96,4 +102,4 @@ void run()
     end_process(web->run());
 }
 
-}  // namespace lib
+}  // namespace shell

@@ -1,8 +1,8 @@
 #pragma once
 
-namespace lib {
+namespace shell {
 
 // Assembles the application and runs the window's event loop; ends the process.
 [[noreturn]] void run();
 
-}  // namespace lib
+}  // namespace shell

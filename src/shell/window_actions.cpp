@@ -1,8 +1,14 @@
-#include "lib/window_actions.hpp"
+#include "shell/window_actions.hpp"
 
-#include "lib/data_dir.hpp"
+#include "core/data_dir.hpp"
 
-namespace lib {
+namespace shell {
+
+using bridge::App;
+using bridge::AppLocks;
+using bridge::WindowRestore;
+using bridge::kWindowStateBusy;
+using core::instance_dir;
 
 namespace {
 
@@ -52,7 +58,7 @@ Result<void> window_action(App& app, platform::Window& window, AppLocks& locks, 
 
 Result<void> open_data_folder(App& app)
 {
-    auto dir = data_dir(app.files());
+    auto dir = core::data_dir(app.files());
     if (!dir)
         return std::move(dir).error();
     // the system's reason is dropped here
@@ -69,4 +75,4 @@ Result<void> open_instance_folder(App& app, std::string_view instance_id)
     return app.desktop().open_folder(*dir);
 }
 
-}  // namespace lib
+}  // namespace shell

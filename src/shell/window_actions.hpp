@@ -2,14 +2,17 @@
 // The title bar's buttons: minimise, the maximise toggle with its saved frame, close; and
 // opening the data and instance folders in the file manager.
 
-#include "lib/app_locks.hpp"
-#include "lib/bridge.hpp"
+#include "bridge/app_locks.hpp"
+#include "bridge/bridge.hpp"
 #include "platform/result.hpp"
 #include "platform/web_view.hpp"
 
 #include <string_view>
 
-namespace lib {
+namespace shell {
+
+using bridge::App;
+using bridge::AppLocks;
 
 inline constexpr const char* kUnknownWindowAction = "Unbekannte Fensteraktion.";
 inline constexpr const char* kDataFolderNotOpened = "Der Launcher-Ordner konnte nicht geöffnet werden.";
@@ -20,4 +23,4 @@ Result<void> window_action(App& app, platform::Window& window, AppLocks& locks, 
 Result<void> open_data_folder(App& app);
 Result<void> open_instance_folder(App& app, std::string_view instance_id);
 
-}  // namespace lib
+}  // namespace shell

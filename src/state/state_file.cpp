@@ -1,11 +1,16 @@
-#include "lib/state_file.hpp"
+#include "state/state_file.hpp"
 
-#include "lib/data_dir.hpp"
-#include "lib/file_errors.hpp"
-#include "lib/strict_json.hpp"
-#include "lib/utf8.hpp"
+#include "core/data_dir.hpp"
+#include "core/file_errors.hpp"
+#include "core/strict_json.hpp"
+#include "core/utf8.hpp"
 
-namespace lib {
+namespace state {
+
+using bridge::AppLocks;
+using core::JsonCheck;
+using core::check_json;
+using core::kStateLimit;
 
 namespace fs = std::filesystem;
 
@@ -51,14 +56,14 @@ private:
 
 Result<std::optional<std::string>> load_state(platform::Files& files, AppLocks& locks)
 {
-    auto lock = locks.state_file_lock.lock(kPoisonedLock);
+    auto lock = locks.state_file_lock.lock(bridge::kPoisonedLock);
     if (!lock)
         return std::move(lock).error();
-    auto dir = data_dir(files);
+    auto dir = core::data_dir(files);
     if (!dir)
         return std::move(dir).error();
     const fs::path path = *dir / "state.json";
-    if (auto checked = reject_reparse_points(files, path); !checked)
+    if (auto checked = core::reject_reparse_points(files, path); !checked)
         return std::move(checked).error();
 
     auto entry = files.status(path);
@@ -76,20 +81,9 @@ Result<std::optional<std::string>> load_state(platform::Files& files, AppLocks& 
     }
     if (bytes->size() > kStateLimit)
         return fail(kStateTooLargeToLoad);
-    if (!is_valid_utf8(*bytes))
+    if (!core::is_valid_utf8(*bytes))
         return fail(kInvalidUtf8Stream);
     return std::optional<std::string>(std::move(*bytes));
-}
-
-Result<nlohmann::json> read_saved_state(platform::Files& files)
-{
-    auto dir = data_dir(files);
-    if (!dir)
-        return std::move(dir).error();
-    auto bytes = read_file_limited(files, *dir / "state.json", kStateLimit);
-    if (!bytes)
-        return std::move(bytes).error();
-    return parse_json(*bytes);
 }
 
 Result<void> check_state_document(std::string_view document)
@@ -98,7 +92,7 @@ Result<void> check_state_document(std::string_view document)
         return fail(kStateTooLargeToSave);
     const JsonCheck check = check_json(document);
     if (check.error)
-        return fail(json_error_text(*check.error));
+        return fail(core::json_error_text(*check.error));
     if (!check.schema_version_one)
         return fail(kUnknownStateFormat);
     return ok();
@@ -106,14 +100,14 @@ Result<void> check_state_document(std::string_view document)
 
 Result<void> write_state_document(platform::Files& files, std::string_view document)
 {
-    auto dir = data_dir(files);
+    auto dir = core::data_dir(files);
     if (!dir)
         return std::move(dir).error();
     const fs::path path = *dir / "state.json";
     const fs::path backup = *dir / "state.backup.json";
-    if (auto checked = reject_reparse_points(files, path); !checked)
+    if (auto checked = core::reject_reparse_points(files, path); !checked)
         return checked;
-    if (auto checked = reject_reparse_points(files, backup); !checked)
+    if (auto checked = core::reject_reparse_points(files, backup); !checked)
         return checked;
 
     // no backup before the first save
@@ -140,7 +134,7 @@ Result<void> write_state_document(platform::Files& files, std::string_view docum
 
 Result<void> save_state(platform::Files& files, AppLocks& locks, std::string_view document)
 {
-    auto lock = locks.state_file_lock.lock(kPoisonedLock);
+    auto lock = locks.state_file_lock.lock(bridge::kPoisonedLock);
     if (!lock)
         return std::move(lock).error();
     if (auto checked = check_state_document(document); !checked)
@@ -148,4 +142,4 @@ Result<void> save_state(platform::Files& files, AppLocks& locks, std::string_vie
     return write_state_document(files, document);
 }
 
-}  // namespace lib
+}  // namespace state

@@ -2,7 +2,8 @@
 // "state.json" in the data folder: the interface's document, stored byte for byte, with a
 // backup of the previous text and a replace through one rename.
 
-#include "lib/app_locks.hpp"
+#include "bridge/app_locks.hpp"
+#include "core/saved_state.hpp"
 #include "platform/files.hpp"
 #include "platform/result.hpp"
 
@@ -13,9 +14,11 @@
 #include <string>
 #include <string_view>
 
-namespace lib {
+namespace state {
 
-inline constexpr std::uint64_t kStateLimit = 33554432;  // 32 MiB, both directions
+using bridge::AppLocks;
+
+using core::kStateLimit;
 inline constexpr const char* kStateTooLargeToLoad = "Die lokale Konfiguration überschreitet 32 MB und wurde nicht geladen.";
 inline constexpr const char* kStateTooLargeToSave = "Die lokale Konfiguration überschreitet 32 MB.";
 inline constexpr const char* kUnknownStateFormat = "Unbekanntes Konfigurationsformat.";
@@ -27,12 +30,8 @@ Result<std::optional<std::string>> load_state(platform::Files& files, AppLocks& 
 // Checks, backs up the current file and replaces it.
 Result<void> save_state(platform::Files& files, AppLocks& locks, std::string_view document);
 
-// The saved document as one JSON value, for the services that read it on their own: without
-// the lock, at most 32 MiB, through the bounded read.
-Result<nlohmann::json> read_saved_state(platform::Files& files);
-
 // The two halves of a save without the lock, apart for measuring.
 Result<void> check_state_document(std::string_view document);
 Result<void> write_state_document(platform::Files& files, std::string_view document);
 
-}  // namespace lib
+}  // namespace state

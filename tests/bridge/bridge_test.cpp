@@ -1,7 +1,7 @@
 #include "auth/auth_state.hpp"
+#include "bridge/bridge.hpp"
 #include "discord/presence_state.hpp"
 #include "fakes/fake_app.hpp"
-#include "lib/bridge.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ struct Seen {
 };
 Seen g_seen;
 
-lib::CommandResult sync_two(lib::SyncCall call)
+bridge::CommandResult sync_two(bridge::SyncCall call)
 {
     g_seen.bodies.push_back("sync_two");
     g_seen.thread = std::this_thread::get_id();
@@ -26,31 +26,31 @@ lib::CommandResult sync_two(lib::SyncCall call)
     auto second = call.args.flag("second");
     if (!second)
         return second.error();
-    return lib::json_reply(lib::json{{"zeta", *first}, {"alpha", *second}});
+    return bridge::json_reply(bridge::json{{"zeta", *first}, {"alpha", *second}});
 }
 
-lib::CommandResult sync_record(lib::SyncCall)
+bridge::CommandResult sync_record(bridge::SyncCall)
 {
-    lib::ordered_json record;
+    bridge::ordered_json record;
     record["zeta"] = 1;
     record["alpha"] = nullptr;
-    return lib::record_reply(record);
+    return bridge::record_reply(record);
 }
 
-lib::CommandResult sync_fails(lib::SyncCall) { return fail("Ungültige Instanz-ID."); }
+bridge::CommandResult sync_fails(bridge::SyncCall) { return fail("Ungültige Instanz-ID."); }
 
-lib::CommandResult sync_throws(lib::SyncCall) { throw std::runtime_error("boom"); }
+bridge::CommandResult sync_throws(bridge::SyncCall) { throw std::runtime_error("boom"); }
 
-asio::awaitable<lib::CommandResult> async_list(lib::AsyncCall call)
+asio::awaitable<bridge::CommandResult> async_list(bridge::AsyncCall call)
 {
     g_seen.thread = std::this_thread::get_id();
     auto names = call.args.texts("names");
     if (!names)
         co_return names.error();
-    co_return lib::json_reply(lib::json(*names));
+    co_return bridge::json_reply(bridge::json(*names));
 }
 
-const lib::CommandRow kTable[] = {
+const bridge::CommandRow kTable[] = {
     {"sync_two", sync_two, nullptr},
     {"sync_record", sync_record, nullptr},
     {"sync_fails", sync_fails, nullptr},
@@ -60,19 +60,19 @@ const lib::CommandRow kTable[] = {
 
 struct Fixture {
     fakes::FakeApp app;
-    lib::AppLocks locks;
+    bridge::AppLocks locks;
     auth::AuthState auth;
     discord::PresenceState presence;
-    lib::Shared shared{locks, auth, presence};
+    bridge::Shared shared{locks, auth, presence};
 
     // Calls and waits for the one answer; counts answers.
-    std::pair<bool, lib::CommandResult> call(std::string_view name, lib::json args, bool raw = false)
+    std::pair<bool, bridge::CommandResult> call(std::string_view name, bridge::json args, bool raw = false)
     {
-        std::promise<lib::CommandResult> answer;
+        std::promise<bridge::CommandResult> answer;
         auto future = answer.get_future();
         int answers = 0;
-        const bool taken = lib::invoke_handler(kTable, name, std::move(args), raw, app, nullptr, shared,
-                                               [&](const lib::CommandResult& result) {
+        const bool taken = bridge::invoke_handler(kTable, name, std::move(args), raw, app, nullptr, shared,
+                                               [&](const bridge::CommandResult& result) {
                                                    if (answers++ == 0)
                                                        answer.set_value(result);
                                                });
@@ -84,7 +84,7 @@ struct Fixture {
     }
 };
 
-std::string text_of(const lib::CommandResult& result) { return result ? "ok " + result->json : "err " + result.error().message; }
+std::string text_of(const bridge::CommandResult& result) { return result ? "ok " + result->json : "err " + result.error().message; }
 
 }  // namespace
 
@@ -94,7 +94,7 @@ TEST(Bridge, NamesMatchExactly)
     g_seen = {};
     for (const char* name : {"Sync_two", "sync_two ", " sync_two", "SYNC_TWO", "sync_tw", ""}) {
         SCOPED_TRACE(name);
-        EXPECT_FALSE(f.call(name, lib::json::object()).first);
+        EXPECT_FALSE(f.call(name, bridge::json::object()).first);
     }
     EXPECT_TRUE(g_seen.bodies.empty());
 }
@@ -104,7 +104,7 @@ TEST(Bridge, ArgumentsAreReadStrictlyInOrder)
     Fixture f;
     const struct {
         const char* name;
-        lib::json args;
+        bridge::json args;
         std::string expected;
     } cases[] = {
         {"both fine, extras ignored", {{"first", "x"}, {"second", true}, {"locks", 5}, {"app", "no"}}, "ok {\"alpha\":true,\"zeta\":\"x\"}"},
@@ -112,7 +112,7 @@ TEST(Bridge, ArgumentsAreReadStrictlyInOrder)
         {"first null", {{"first", nullptr}}, "err invalid args `first` for command `sync_two`: invalid type: null, expected a string"},
         {"first a number", {{"first", 7}, {"second", true}}, "err invalid args `first` for command `sync_two`: invalid type: integer `7`, expected a string"},
         {"second a string", {{"first", "x"}, {"second", "true"}}, "err invalid args `second` for command `sync_two`: invalid type: string \"true\", expected a boolean"},
-        {"not an object", lib::json::array(), "err invalid args `first` for command `sync_two`: command sync_two missing required key first"},
+        {"not an object", bridge::json::array(), "err invalid args `first` for command `sync_two`: command sync_two missing required key first"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,7 +125,7 @@ TEST(Bridge, ArgumentsAreReadStrictlyInOrder)
 TEST(Bridge, RawBytesFailTheFirstNamedArgument)
 {
     Fixture f;
-    auto [taken, result] = f.call("sync_two", lib::json::object(), true);
+    auto [taken, result] = f.call("sync_two", bridge::json::object(), true);
     ASSERT_TRUE(taken);
     EXPECT_EQ(text_of(result), "err invalid args `first` for command `sync_two`: expected a value for key first but the call carried a bytes payload");
 }

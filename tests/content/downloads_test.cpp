@@ -1,8 +1,8 @@
-#include "lib/downloads.hpp"
+#include "content/downloads.hpp"
 
+#include "content/overrides.hpp"
 #include "fakes/faulty_files.hpp"
 #include "fakes/folder_snapshot.hpp"
-#include "lib/overrides.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ constexpr const char* kLimitText = "Downloadlimit überschritten (128 MB pro Dat
 // A clock the test moves by hand.
 struct ManualClock {
     std::chrono::steady_clock::time_point now{};
-    lib::DownloadSink::Clock function()
+    content::DownloadSink::Clock function()
     {
         return [this] { return now; };
     }
@@ -24,17 +24,17 @@ struct ManualClock {
 
 struct SinkFixture {
     fakes::ScratchFolder scratch;
-    lib::http::Url url = std::move(*lib::http::Url::parse("https://cdn.modrinth.com/data/x.jar"));
-    std::vector<lib::json> events;
+    core::http::Url url = std::move(*core::http::Url::parse("https://cdn.modrinth.com/data/x.jar"));
+    std::vector<bridge::json> events;
     ManualClock clock;
     std::uint64_t job_bytes = 0;
-    lib::BlockPipeline pipeline;
+    content::BlockPipeline pipeline;
 
-    std::unique_ptr<lib::DownloadSink> sink(std::size_t index, const lib::DownloadLimits& limits)
+    std::unique_ptr<content::DownloadSink> sink(std::size_t index, const content::DownloadLimits& limits)
     {
-        return std::make_unique<lib::DownloadSink>(
+        return std::make_unique<content::DownloadSink>(
             platform::real_files(), pipeline, scratch.path() / std::to_string(index), url, "job-7", index, limits, job_bytes,
-            [this](const lib::json& payload) { events.push_back(payload); }, clock.function());
+            [this](const bridge::json& payload) { events.push_back(payload); }, clock.function());
     }
 };
 
@@ -61,12 +61,12 @@ TEST(DownloadAddress, OnlyHttpsFromTheCdnHostOnPort443WithoutUser)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
-        auto url = lib::http::Url::parse(c.url);
+        auto url = core::http::Url::parse(c.url);
         if (!url) {
             EXPECT_FALSE(c.allowed) << url.error().message;
             continue;
         }
-        EXPECT_EQ(lib::is_cdn_address(*url), c.allowed) << url->host();
+        EXPECT_EQ(content::is_cdn_address(*url), c.allowed) << url->host();
     }
 }
 
@@ -83,9 +83,9 @@ TEST(DownloadAddress, TheRuleJudgesTheUrlThatIsFetched)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        auto url = lib::http::Url::parse(c.text);
+        auto url = core::http::Url::parse(c.text);
         ASSERT_TRUE(url) << url.error().message;
-        EXPECT_TRUE(lib::is_cdn_address(*url));
+        EXPECT_TRUE(content::is_cdn_address(*url));
         EXPECT_EQ(url->text(), c.fetched);
     }
 }
@@ -94,7 +94,7 @@ TEST(DownloadAddress, RelativeAddressesFailWithTheParsersText)
 {
     for (const char* text : {"/data/x.jar", "cdn.modrinth.com/x.jar", "", "1https://cdn.modrinth.com/x"}) {
         SCOPED_TRACE(text);
-        auto url = lib::http::Url::parse(text);
+        auto url = core::http::Url::parse(text);
         ASSERT_FALSE(url);
         EXPECT_EQ(url.error().message, "relative URL without a base");
     }
@@ -102,17 +102,17 @@ TEST(DownloadAddress, RelativeAddressesFailWithTheParsersText)
 
 TEST(DownloadChecksum, ExactlyHundredTwentyEightHexDigits)
 {
-    EXPECT_TRUE(lib::is_sha512_text(std::string(128, 'a')));
-    EXPECT_TRUE(lib::is_sha512_text(std::string(64, 'F') + std::string(64, '0')));
-    EXPECT_FALSE(lib::is_sha512_text(std::string(127, 'a')));
-    EXPECT_FALSE(lib::is_sha512_text(std::string(129, 'a')));
-    EXPECT_FALSE(lib::is_sha512_text(std::string(127, 'a') + "g"));
-    EXPECT_FALSE(lib::is_sha512_text(""));
+    EXPECT_TRUE(content::is_sha512_text(std::string(128, 'a')));
+    EXPECT_TRUE(content::is_sha512_text(std::string(64, 'F') + std::string(64, '0')));
+    EXPECT_FALSE(content::is_sha512_text(std::string(127, 'a')));
+    EXPECT_FALSE(content::is_sha512_text(std::string(129, 'a')));
+    EXPECT_FALSE(content::is_sha512_text(std::string(127, 'a') + "g"));
+    EXPECT_FALSE(content::is_sha512_text(""));
 }
 
 TEST(DownloadSink, FileLimitCountsReceivedBytesEqualPassesOneMoreFails)
 {
-    const lib::DownloadLimits limits{5000, 10, 1000};
+    const content::DownloadLimits limits{5000, 10, 1000};
     SinkFixture f;
     auto exact = f.sink(0, limits);
     ASSERT_TRUE(exact->on_head({200, 3}));  // the announced length plays no part
@@ -133,7 +133,7 @@ TEST(DownloadSink, FileLimitCountsReceivedBytesEqualPassesOneMoreFails)
 
 TEST(DownloadSink, JobLimitSpansTheFilesOfTheJob)
 {
-    const lib::DownloadLimits limits{5000, 100, 15};
+    const content::DownloadLimits limits{5000, 100, 15};
     SinkFixture f;
     auto first = f.sink(0, limits);
     ASSERT_TRUE(first->on_head({200, 10}));
@@ -149,7 +149,7 @@ TEST(DownloadSink, JobLimitSpansTheFilesOfTheJob)
 
 TEST(DownloadSink, ProgressOnTheFirstChunkThenAtMostEvery200ms)
 {
-    const lib::DownloadLimits limits;
+    const content::DownloadLimits limits;
     SinkFixture f;
     auto first = f.sink(0, limits);
     ASSERT_TRUE(first->on_head({200, 9}));
@@ -167,7 +167,7 @@ TEST(DownloadSink, ProgressOnTheFirstChunkThenAtMostEvery200ms)
     ASSERT_TRUE(empty->on_head({200, 0}));
     ASSERT_TRUE(empty->finish());
 
-    const std::vector<lib::json> expected = {
+    const std::vector<bridge::json> expected = {
         {{"bytes", 3}, {"index", 0}, {"jobId", "job-7"}, {"totalBytes", 9}},
         {{"bytes", 9}, {"index", 0}, {"jobId", "job-7"}, {"totalBytes", 9}},
         {{"bytes", 1}, {"index", 1}, {"jobId", "job-7"}, {"totalBytes", nullptr}},
@@ -179,7 +179,7 @@ TEST(DownloadSink, ProgressOnTheFirstChunkThenAtMostEvery200ms)
 TEST(DownloadSink, HashesWhatItWrites)
 {
     SinkFixture f;
-    const lib::DownloadLimits limits;
+    const content::DownloadLimits limits;
     auto sink = f.sink(0, limits);
     ASSERT_TRUE(sink->on_head({200, std::nullopt}));
     ASSERT_TRUE(sink->on_chunk("a"));
@@ -193,7 +193,7 @@ TEST(DownloadSink, HashesWhatItWrites)
 TEST(DownloadSink, ErrorStatusesFailBeforeAnyFileIsMade)
 {
     SinkFixture f;
-    const lib::DownloadLimits limits;
+    const content::DownloadLimits limits;
     for (const long status : {400L, 404L, 500L, 599L}) {
         SCOPED_TRACE(status);
         auto sink = f.sink(0, limits);
@@ -226,7 +226,7 @@ TEST(CommandRecords, ObjectAndArrayFormsWithTheReadersTexts)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
         std::string reason;
-        auto file = lib::read_download_file(lib::json::parse(c.json), reason);
+        auto file = content::read_download_file(bridge::json::parse(c.json), reason);
         if (*c.reason == '\0') {
             ASSERT_TRUE(file) << reason;
             EXPECT_EQ(file->path, "p");
@@ -238,9 +238,9 @@ TEST(CommandRecords, ObjectAndArrayFormsWithTheReadersTexts)
         }
     }
     std::string reason;
-    EXPECT_FALSE(lib::read_override_file(lib::json::parse(R"(["p"])"), reason));
+    EXPECT_FALSE(content::read_override_file(bridge::json::parse(R"(["p"])"), reason));
     EXPECT_EQ(reason, "invalid length 1, expected struct OverrideFile with 2 elements");
-    auto file = lib::read_override_file(lib::json::parse(R"({"data":"QQ==","path":"p"})"), reason);
+    auto file = content::read_override_file(bridge::json::parse(R"({"data":"QQ==","path":"p"})"), reason);
     ASSERT_TRUE(file);
     EXPECT_EQ(file->data, "QQ==");
 }
@@ -248,7 +248,7 @@ TEST(CommandRecords, ObjectAndArrayFormsWithTheReadersTexts)
 TEST(DownloadSink, StreamsManyBlocksThroughOnePipeline)
 {
     SinkFixture f;
-    const lib::DownloadLimits limits;
+    const content::DownloadLimits limits;
     std::string chunk(16 * 1024, '\0');
     for (std::size_t i = 0; i < chunk.size(); ++i)
         chunk[i] = static_cast<char>(i * 7 + 3);
@@ -256,7 +256,7 @@ TEST(DownloadSink, StreamsManyBlocksThroughOnePipeline)
         SCOPED_TRACE(file);
         auto sink = f.sink(file, limits);
         ASSERT_TRUE(sink->on_head({200, std::nullopt}));
-        lib::Sha512Stream expected;
+        core::Sha512Stream expected;
         for (int n = 0; n < 230; ++n) {  // 3.6 MiB: several blocks and a partial one
             ASSERT_TRUE(sink->on_chunk(chunk));
             expected.update(chunk);
@@ -273,10 +273,10 @@ TEST(DownloadSink, WriteFailureIsTheSystemsTextAndThePipelineGoesOn)
     SinkFixture f;
     fakes::FaultyFiles files;
     files.fail_nth(fakes::Op::write, 2, "No space left on device (os error 28)");
-    const lib::DownloadLimits limits;
+    const content::DownloadLimits limits;
     const std::string chunk(512 * 1024, 'x');
     {
-        lib::DownloadSink sink(files, f.pipeline, f.scratch.path() / "0", f.url, "job", 0, limits, f.job_bytes, [](const lib::json&) {});
+        content::DownloadSink sink(files, f.pipeline, f.scratch.path() / "0", f.url, "job", 0, limits, f.job_bytes, [](const bridge::json&) {});
         ASSERT_TRUE(sink.on_head({200, std::nullopt}));
         // the failure shows at a later block or at the end, with the system's text
         auto streamed = [&]() -> Result<void> {

@@ -1,4 +1,4 @@
-#include "lib/file_set.hpp"
+#include "content/file_set.hpp"
 
 #include "fakes/faulty_files.hpp"
 #include "fakes/folder_snapshot.hpp"
@@ -40,7 +40,7 @@ TEST(FileSet, EmptyListMakesAndRemovesTheBackupFolder)
 {
     Layout layout;
     FaultyFiles files;
-    ASSERT_TRUE(lib::write_file_set(files, layout.target, layout.staging, {}));
+    ASSERT_TRUE(content::write_file_set(files, layout.target, layout.staging, {}));
     EXPECT_EQ(files.calls(Op::make_temp_dir), 1);
     EXPECT_EQ(layout.backup_folders(), 0);
 }
@@ -51,7 +51,7 @@ TEST(FileSet, AddsAndReplacesFilesAndDropsTheBackups)
     write_text(layout.target / "config/old.txt", "old");
     layout.stage(0, "new file");
     layout.stage(1, "replacement");
-    auto written = lib::write_file_set(platform::real_files(), layout.target, layout.staging, {"deep/er/new.txt", "config/old.txt"});
+    auto written = content::write_file_set(platform::real_files(), layout.target, layout.staging, {"deep/er/new.txt", "config/old.txt"});
     ASSERT_TRUE(written) << written.error().message;
     EXPECT_EQ(read_text(layout.target / "deep/er/new.txt"), "new file");
     EXPECT_EQ(read_text(layout.target / "config/old.txt"), "replacement");
@@ -93,7 +93,7 @@ TEST(FileSet, FailuresRestoreTheTargetAsItWas)
         auto before = layout.contents();
         before["new"] = "<dir>";  // created parents stay
 
-        auto written = lib::write_file_set(files, layout.target, layout.staging, c.paths);
+        auto written = content::write_file_set(files, layout.target, layout.staging, c.paths);
         ASSERT_FALSE(written);
         if (!c.message.empty()) {
             EXPECT_EQ(written.error().message, c.message);
@@ -111,7 +111,7 @@ TEST(FileSet, MetadataFailureNeverReplacesWithoutBackup)
     layout.stage(0, "staged");
     FaultyFiles files;
     files.fail_path(Op::status, layout.target / "a.txt", "Permission denied (os error 13)");
-    ASSERT_FALSE(lib::write_file_set(files, layout.target, layout.staging, {"a.txt"}));
+    ASSERT_FALSE(content::write_file_set(files, layout.target, layout.staging, {"a.txt"}));
     EXPECT_EQ(files.calls(Op::rename), 0);
     EXPECT_EQ(read_text(layout.target / "a.txt"), "precious");
 }
@@ -124,7 +124,7 @@ TEST(FileSet, IncompleteRollBackKeepsAndNamesTheBackupFolder)
     FaultyFiles files;
     // renames: a -> backup, staged -> a, then the missing staged 1 fails, then the restore fails
     files.fail_nth(Op::rename, 4, "Device or resource busy (os error 16)");
-    auto written = lib::write_file_set(files, layout.target, layout.staging, {"a.txt", "b.txt"});
+    auto written = content::write_file_set(files, layout.target, layout.staging, {"a.txt", "b.txt"});
     ASSERT_FALSE(written);
     const std::string& text = written.error().message;
     const std::string marker = " Wiederherstellung unvollständig. Sicherung: ";
@@ -161,7 +161,7 @@ TEST(FileSetDeathTest, KilledMidCommitLosesNoFile)
                     if (op == Op::rename && ++count == n)
                         std::_Exit(3);
                 });
-                (void)lib::write_file_set(files, layout.target, layout.staging, paths);
+                (void)content::write_file_set(files, layout.target, layout.staging, paths);
                 std::_Exit(0);
             },
             ::testing::ExitedWithCode(3), "");

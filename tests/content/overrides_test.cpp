@@ -1,4 +1,4 @@
-#include "lib/overrides.hpp"
+#include "content/overrides.hpp"
 
 #include "fakes/faulty_files.hpp"
 #include "fakes/folder_snapshot.hpp"
@@ -23,7 +23,7 @@ TEST(WriteOverrides, FailedRestoreKeepsTheBackupAndNamesIt)
     // cannot delete the new a.json
     files.fail_nth(Op::rename, 3, "Read-only file system (os error 30)");
     files.fail_path(Op::remove_file, instance / "config/a.json", "Device or resource busy (os error 16)");
-    auto written = lib::write_override_files(files, instance, {{"config/a.json", "bmV3"}, {"b.txt", "Yg=="}});
+    auto written = content::write_override_files(files, instance, {{"config/a.json", "bmV3"}, {"b.txt", "Yg=="}});
     ASSERT_FALSE(written);
     const std::string prefix = "Read-only file system (os error 30) Wiederherstellung unvollständig. Sicherung: ";
     ASSERT_EQ(written.error().message.substr(0, prefix.size()), prefix);
@@ -43,7 +43,7 @@ TEST(WriteOverrides, StagedWriteFailureLeavesTheInstanceUntouched)
     const auto before = fakes::snapshot(instance);
     FaultyFiles files;
     files.fail_nth(Op::create_file, 2, "No space left on device (os error 28)");
-    auto written = lib::write_override_files(files, instance, {{"config/a.json", "bmV3"}, {"b.txt", "Yg=="}});
+    auto written = content::write_override_files(files, instance, {{"config/a.json", "bmV3"}, {"b.txt", "Yg=="}});
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error().message, "No space left on device (os error 28)");
     EXPECT_EQ(fakes::snapshot(instance), before);

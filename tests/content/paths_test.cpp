@@ -1,4 +1,5 @@
-#include "lib/content_paths.hpp"
+#include "content/paths.hpp"
+#include "core/ascii.hpp"
 
 #include <gtest/gtest.h>
 
@@ -95,12 +96,12 @@ TEST(ContentPaths, TableOfCases)
 {
     for (const auto& c : cases()) {
         SCOPED_TRACE(c.name);
-        expect_rule(lib::validate_modpack_path(c.path), c.modpack, c.path);
-        expect_rule(lib::validate_content_path(c.path), c.content, c.path);
+        expect_rule(content::validate_modpack_path(c.path), c.modpack, c.path);
+        expect_rule(content::validate_content_path(c.path), c.content, c.path);
     }
 }
 
 TEST(ContentPaths, LowerCasingTouchesOnlyAsciiLetters)
 {
-    EXPECT_EQ(lib::ascii_lower("Mods/ÄB.JAR"), "mods/Äb.jar");
+    EXPECT_EQ(core::ascii_lower("Mods/ÄB.JAR"), "mods/Äb.jar");
 }

@@ -1,4 +1,4 @@
-#include "lib/content_toggle.hpp"
+#include "content/toggle.hpp"
 
 #include "fakes/faulty_files.hpp"
 #include "fakes/folder_snapshot.hpp"
@@ -20,7 +20,7 @@ TEST(ToggleContent, IncompleteUndoIsNamed)
     fakes::write_text(folder.path() / "mods/b.jar", "b");
     FaultyFiles files;
     files.fail_nth(Op::rename_no_replace, 2);  // the undo of a.jar
-    auto switched = lib::toggle_content(files, folder.path(), {"mods/a.jar", "mods/missing.jar"}, false);
+    auto switched = content::toggle_content(files, folder.path(), {"mods/a.jar", "mods/missing.jar"}, false);
     ASSERT_FALSE(switched);
     EXPECT_EQ(switched.error().message,
               "Inhaltsdatei fehlt: mods/missing.jar Die Dateiumschaltung konnte nicht vollständig zurückgesetzt werden. "
@@ -38,7 +38,7 @@ TEST(ToggleContent, AFileThatAppearsAtTheTargetIsNeverReplaced)
         if (op == Op::rename_no_replace && to.filename() == "a.jar.disabled" && !fs::exists(to))
             fakes::write_text(to, "theirs");
     });
-    auto switched = lib::toggle_content(files, folder.path(), {"mods/a.jar"}, false);
+    auto switched = content::toggle_content(files, folder.path(), {"mods/a.jar"}, false);
     ASSERT_FALSE(switched);
     EXPECT_EQ(fakes::read_text(folder.path() / "mods/a.jar"), "mine");
     EXPECT_EQ(fakes::read_text(folder.path() / "mods/a.jar.disabled"), "theirs");
@@ -50,7 +50,7 @@ TEST(ToggleContent, MetadataFailureOfTheSourceIsReported)
     fakes::write_text(folder.path() / "mods/a.jar.disabled", "a");
     FaultyFiles files;
     files.fail_path(Op::status, folder.path() / "mods/a.jar", "Permission denied (os error 13)");
-    auto switched = lib::toggle_content(files, folder.path(), {"mods/a.jar"}, false);
+    auto switched = content::toggle_content(files, folder.path(), {"mods/a.jar"}, false);
     ASSERT_FALSE(switched);
     EXPECT_EQ(switched.error().message, "Permission denied (os error 13)");
 }

@@ -1,4 +1,4 @@
-#include "lib/base64.hpp"
+#include "core/base64.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ TEST(Base64, DecodesCanonicalText)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        auto decoded = lib::decode_base64_canonical(c.text);
+        auto decoded = core::decode_base64_canonical(c.text);
         ASSERT_TRUE(decoded) << decoded.error().message;
         EXPECT_EQ(*decoded, c.bytes);
     }
@@ -52,7 +52,7 @@ TEST(Base64, RefusesWithTheDecodersTexts)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        auto decoded = lib::decode_base64_canonical(c.text);
+        auto decoded = core::decode_base64_canonical(c.text);
         ASSERT_FALSE(decoded);
         EXPECT_EQ(decoded.error().message, c.message);
     }

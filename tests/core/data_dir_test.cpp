@@ -1,7 +1,7 @@
+#include "core/data_dir.hpp"
+#include "core/uuid.hpp"
 #include "fakes/faulty_files.hpp"
 #include "fakes/temp_home.hpp"
-#include "lib/data_dir.hpp"
-#include "lib/uuid.hpp"
 
 #include <gtest/gtest.h>
 
@@ -33,13 +33,13 @@ TEST(Uuid, AcceptsTheFourFormsInEitherCase)
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);
-        const auto uuid = lib::parse_uuid(text);
+        const auto uuid = core::parse_uuid(text);
         ASSERT_TRUE(uuid);
-        EXPECT_EQ(lib::hyphenated_lower(*uuid), kLower);
+        EXPECT_EQ(core::hyphenated_lower(*uuid), kLower);
     }
-    const auto nil = lib::parse_uuid("00000000-0000-0000-0000-000000000000");
+    const auto nil = core::parse_uuid("00000000-0000-0000-0000-000000000000");
     ASSERT_TRUE(nil);
-    EXPECT_EQ(lib::hyphenated_lower(*nil), "00000000-0000-0000-0000-000000000000");
+    EXPECT_EQ(core::hyphenated_lower(*nil), "00000000-0000-0000-0000-000000000000");
 }
 
 TEST(Uuid, RefusesEverythingElse)
@@ -71,7 +71,7 @@ TEST(Uuid, RefusesEverythingElse)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(lib::parse_uuid(c.text));
+        EXPECT_FALSE(core::parse_uuid(c.text));
     }
 }
 
@@ -79,14 +79,14 @@ TEST(DataDir, IsTheRoamingFolderJoinedWithTheIdentifierAndIsCreated)
 {
     TempHome home;
     auto& files = platform::real_files();
-    auto dir = lib::data_dir(files);
+    auto dir = core::data_dir(files);
     ASSERT_TRUE(dir) << dir.error().message;
     EXPECT_EQ(*dir, home.data_folder());
     EXPECT_TRUE(fs::is_directory(*dir));
 
     // deleted while running: the next call recreates it
     fs::remove_all(*dir);
-    ASSERT_TRUE(lib::data_dir(files));
+    ASSERT_TRUE(core::data_dir(files));
     EXPECT_TRUE(fs::is_directory(home.data_folder()));
 }
 
@@ -94,7 +94,7 @@ TEST(DataDir, CreatesEveryMissingParent)
 {
     TempHome home;
     home.set_roaming(home.root() / "deep" / "er" / "roaming");
-    auto dir = lib::data_dir(platform::real_files());
+    auto dir = core::data_dir(platform::real_files());
     ASSERT_TRUE(dir) << dir.error().message;
     EXPECT_TRUE(fs::is_directory(home.root() / "deep" / "er" / "roaming" / "app.lumoclient.launcher"));
 }
@@ -116,7 +116,7 @@ TEST(DataDir, UnknownRoamingFolder)
         SCOPED_TRACE(c.name);
         c.data_home ? ::setenv("XDG_DATA_HOME", c.data_home, 1) : ::unsetenv("XDG_DATA_HOME");
         c.home ? ::setenv("HOME", c.home, 1) : ::unsetenv("HOME");
-        auto dir = lib::data_dir(platform::real_files());
+        auto dir = core::data_dir(platform::real_files());
         ASSERT_FALSE(dir);
         EXPECT_EQ(dir.error().message, "unknown path");
     }
@@ -127,7 +127,7 @@ TEST(DataDir, FallsBackToHomeLocalShare)
     TempHome home;
     ::setenv("XDG_DATA_HOME", "not/absolute", 1);
     ::setenv("HOME", (home.root() / "home").c_str(), 1);
-    auto dir = lib::data_dir(platform::real_files());
+    auto dir = core::data_dir(platform::real_files());
     ASSERT_TRUE(dir) << dir.error().message;
     EXPECT_EQ(*dir, home.root() / "home" / ".local" / "share" / "app.lumoclient.launcher");
     EXPECT_TRUE(fs::is_directory(*dir));
@@ -146,9 +146,9 @@ TEST(DataDir, ALinkInAnyPrefixIsRefused)
         } else {
             fs::create_directory_symlink(home.root() / "real" / "app.lumoclient.launcher", home.data_folder());
         }
-        auto dir = lib::data_dir(platform::real_files());
+        auto dir = core::data_dir(platform::real_files());
         ASSERT_FALSE(dir);
-        EXPECT_EQ(dir.error().message, lib::kLinkInPath);
+        EXPECT_EQ(dir.error().message, core::kLinkInPath);
     }
 }
 
@@ -156,7 +156,7 @@ TEST(DataDir, AFileInThePlaceFailsWithTheSystemText)
 {
     TempHome home;
     std::ofstream(home.data_folder()) << "x";
-    auto dir = lib::data_dir(platform::real_files());
+    auto dir = core::data_dir(platform::real_files());
     ASSERT_FALSE(dir);
     EXPECT_EQ(dir.error().message, "File exists (os error 17)");
 }
@@ -166,7 +166,7 @@ TEST(DataDir, AFailedCreationPassesTheText)
     TempHome home;
     FaultyFiles files;
     files.fail_nth(Op::create_directory, 1, "No space left on device (os error 28)");
-    auto dir = lib::data_dir(files);
+    auto dir = core::data_dir(files);
     ASSERT_FALSE(dir);
     EXPECT_EQ(dir.error().message, "No space left on device (os error 28)");
 }
@@ -177,7 +177,7 @@ TEST(RejectReparsePoints, WalksEveryPrefixAndPassesOverMissingOnes)
     FaultyFiles files;
     const fs::path path = home.root() / "a" / "missing" / "." / "b" / ".." / "c";
     fs::create_directories(home.root() / "a");
-    ASSERT_TRUE(lib::reject_reparse_points(files, path));
+    ASSERT_TRUE(core::reject_reparse_points(files, path));
     // the "." inside is dropped, ".." is a component of its own, and nothing is created
     std::vector<fs::path> expected;
     fs::path prefix;
@@ -187,7 +187,7 @@ TEST(RejectReparsePoints, WalksEveryPrefixAndPassesOverMissingOnes)
         expected.push_back(prefix /= part);
     EXPECT_EQ(files.paths(Op::status), expected);
     EXPECT_FALSE(fs::exists(home.root() / "a" / "missing"));
-    EXPECT_TRUE(lib::reject_reparse_points(files, fs::path()));
+    EXPECT_TRUE(core::reject_reparse_points(files, fs::path()));
 }
 
 TEST(RejectReparsePoints, TheShallowestLinkDecidesAndUnreadablePrefixesPass)
@@ -196,21 +196,21 @@ TEST(RejectReparsePoints, TheShallowestLinkDecidesAndUnreadablePrefixesPass)
     fs::create_directories(home.root() / "real" / "inner");
     fs::create_directory_symlink(home.root() / "real", home.root() / "link");
     FaultyFiles files;
-    auto refused = lib::reject_reparse_points(files, home.root() / "link" / "inner" / "x");
+    auto refused = core::reject_reparse_points(files, home.root() / "link" / "inner" / "x");
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().message, lib::kLinkInPath);
+    EXPECT_EQ(refused.error().message, core::kLinkInPath);
     EXPECT_EQ(files.paths(Op::status).back(), home.root() / "link");
 
     // a dangling link at the very end is refused too
     fs::create_symlink(home.root() / "nowhere", home.root() / "real" / "dangling");
-    EXPECT_FALSE(lib::reject_reparse_points(files, home.root() / "real" / "dangling"));
+    EXPECT_FALSE(core::reject_reparse_points(files, home.root() / "real" / "dangling"));
 
     // a prefix whose attributes can't be read is passed over
     FaultyFiles unreadable;
     const fs::path link = home.root() / "link";
     const int depth = static_cast<int>(std::distance(link.begin(), link.end()));
     unreadable.fail_nth(Op::status, depth, "Permission denied (os error 13)");
-    EXPECT_TRUE(lib::reject_reparse_points(unreadable, home.root() / "link" / "inner"));
+    EXPECT_TRUE(core::reject_reparse_points(unreadable, home.root() / "link" / "inner"));
 }
 
 TEST(InstanceDir, EveryFormLeadsToOneLowerCaseFolder)
@@ -219,7 +219,7 @@ TEST(InstanceDir, EveryFormLeadsToOneLowerCaseFolder)
     for (const char* id : {"{67E55044-10B1-426F-9247-BB680E5FE0C8}", "URN:UUID:67e55044-10b1-426f-9247-bb680e5fe0c8",
                            "67e5504410b1426f9247bb680e5fe0c8", kLower}) {
         SCOPED_TRACE(id);
-        auto dir = lib::instance_dir(platform::real_files(), id);
+        auto dir = core::instance_dir(platform::real_files(), id);
         ASSERT_TRUE(dir) << dir.error().message;
         EXPECT_EQ(*dir, home.data_folder() / "instances" / kLower);
         EXPECT_TRUE(fs::is_directory(*dir));
@@ -235,7 +235,7 @@ TEST(InstanceDir, RejectsMalformedIdsBeforeTouchingTheDisk)
         SCOPED_TRACE(id);
         TempHome home;
         FaultyFiles files;
-        auto dir = lib::instance_dir(files, id);
+        auto dir = core::instance_dir(files, id);
         ASSERT_FALSE(dir);
         EXPECT_EQ(dir.error().message, "Ungültige Instanz-ID.");
         EXPECT_FALSE(home.data_folder_exists());
@@ -256,9 +256,9 @@ TEST(InstanceDir, ALinkedInstancesFolderOrInstanceIsRefused)
         } else {
             fs::create_directory_symlink(home.root() / "elsewhere", home.data_folder() / "instances" / kLower);
         }
-        auto dir = lib::instance_dir(platform::real_files(), kLower);
+        auto dir = core::instance_dir(platform::real_files(), kLower);
         ASSERT_FALSE(dir);
-        EXPECT_EQ(dir.error().message, lib::kLinkInPath);
+        EXPECT_EQ(dir.error().message, core::kLinkInPath);
         EXPECT_TRUE(fs::is_empty(home.root() / "elsewhere"));
     }
 }
@@ -268,7 +268,7 @@ TEST(InstanceDir, AFileNamedLikeTheFolderFails)
     TempHome home;
     fs::create_directories(home.data_folder() / "instances");
     std::ofstream(home.data_folder() / "instances" / kLower) << "x";
-    auto dir = lib::instance_dir(platform::real_files(), kLower);
+    auto dir = core::instance_dir(platform::real_files(), kLower);
     ASSERT_FALSE(dir);
     EXPECT_EQ(dir.error().message, "File exists (os error 17)");
 }

@@ -1,4 +1,4 @@
-#include "lib/strict_json.hpp"
+#include "core/strict_json.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@ std::string nested(int depth) { return std::string(depth, '[') + std::string(dep
 
 std::string check_text(std::string_view text)
 {
-    const auto check = lib::check_json(text);
-    return check.error ? lib::json_error_text(*check.error) : "ok";
+    const auto check = core::check_json(text);
+    return check.error ? core::json_error_text(*check.error) : "ok";
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ TEST(StrictJson, FaultsNameWhatAndWhere)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 40));
         EXPECT_EQ(check_text(c.text), c.message);
-        auto parsed = lib::parse_json(c.text);
+        auto parsed = core::parse_json(c.text);
         ASSERT_FALSE(parsed);
         EXPECT_EQ(parsed.error().message, c.message);
     }
@@ -96,19 +96,19 @@ TEST(StrictJson, AcceptsWhatIsValid)
     for (const auto& text : cases) {
         SCOPED_TRACE(text.substr(0, 40));
         EXPECT_EQ(check_text(text), "ok");
-        EXPECT_TRUE(lib::parse_json(text));
+        EXPECT_TRUE(core::parse_json(text));
     }
 }
 
 TEST(StrictJson, ParsedValues)
 {
-    auto value = lib::parse_json("{\"b\":[1,-2,2.5,\"\\u00e4\\uD83D\\uDE00\\n\"],\"a\":1,\"a\":{\"x\":null}}");
+    auto value = core::parse_json("{\"b\":[1,-2,2.5,\"\\u00e4\\uD83D\\uDE00\\n\"],\"a\":1,\"a\":{\"x\":null}}");
     ASSERT_TRUE(value) << value.error().message;
     EXPECT_EQ(*value, nlohmann::json::parse(R"({"a":{"x":null},"b":[1,-2,2.5,"ä😀\n"]})"));
     EXPECT_TRUE((*value)["b"][0].is_number_unsigned());
     EXPECT_TRUE((*value)["b"][1].is_number_integer());
-    EXPECT_TRUE(lib::parse_json("18446744073709551616")->is_number_float());
-    EXPECT_TRUE(lib::parse_json("-9223372036854775808")->is_number_integer());
+    EXPECT_TRUE(core::parse_json("18446744073709551616")->is_number_float());
+    EXPECT_TRUE(core::parse_json("-9223372036854775808")->is_number_integer());
 }
 
 TEST(StrictJson, SchemaVersionMustBeTheInteger1)
@@ -140,7 +140,7 @@ TEST(StrictJson, SchemaVersionMustBeTheInteger1)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const auto check = lib::check_json(c.text);
+        const auto check = core::check_json(c.text);
         EXPECT_FALSE(check.error);
         EXPECT_EQ(check.schema_version_one, c.one);
     }

@@ -1,4 +1,4 @@
-#include "lib/utf8.hpp"
+#include "core/utf8.hpp"
 
 #include <gtest/gtest.h>
 
@@ -26,12 +26,12 @@ TEST(Utf8, FindsTheFirstBadSequence)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
-        const auto error = lib::find_utf8_error(c.bytes);
+        const auto error = core::find_utf8_error(c.bytes);
         if (!c.text) {
             EXPECT_FALSE(error);
             continue;
         }
         ASSERT_TRUE(error);
-        EXPECT_EQ(lib::utf8_error_text(*error), c.text);
+        EXPECT_EQ(core::utf8_error_text(*error), c.text);
     }
 }

@@ -1,4 +1,4 @@
-#include "lib/watch_cell.hpp"
+#include "core/watch_cell.hpp"
 
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
@@ -18,15 +18,15 @@ using namespace asio::experimental::awaitable_operators;
 
 namespace {
 
-using Cell = lib::WatchCell<bool>;
+using Cell = core::WatchCell<bool>;
 
-asio::awaitable<void> wait_changed(lib::WatchReceiver<bool>* receiver, std::promise<bool>* woke)
+asio::awaitable<void> wait_changed(core::WatchReceiver<bool>* receiver, std::promise<bool>* woke)
 {
     woke->set_value(co_await receiver->changed());
 }
 
 // Waits for a change or 50 ms, whichever comes first; gives whether the change came first.
-asio::awaitable<void> change_or_timeout(lib::WatchReceiver<bool>* receiver, std::promise<bool>* woke)
+asio::awaitable<void> change_or_timeout(core::WatchReceiver<bool>* receiver, std::promise<bool>* woke)
 {
     asio::steady_timer timer(co_await asio::this_coro::executor, 50ms);
     auto first = co_await (receiver->changed() || timer.async_wait(asio::use_awaitable));
@@ -53,7 +53,7 @@ TEST(WatchCell, OnlyARealChangeAdvancesTheVersion)
 TEST(WatchCell, ReceiverWakesOnceForSeveralChangesAndMarksThem)
 {
     auto cell = std::make_shared<Cell>(false);
-    lib::WatchReceiver<bool> receiver(cell);
+    core::WatchReceiver<bool> receiver(cell);
     cell->set(true);
     cell->set(false);
     cell->set(true);
@@ -76,7 +76,7 @@ TEST(WatchCell, ReceiverWakesOnceForSeveralChangesAndMarksThem)
 TEST(WatchCell, ClosingEndsWaitsWithFalse)
 {
     auto cell = std::make_shared<Cell>(false);
-    lib::WatchReceiver<bool> receiver(cell);
+    core::WatchReceiver<bool> receiver(cell);
     asio::io_context io;
     std::promise<bool> woke;
     asio::co_spawn(io, wait_changed(&receiver, &woke), asio::detached);
@@ -99,7 +99,7 @@ TEST(WatchCell, SetFromAnotherThreadNeverLosesTheWakeUp)
     for (int round = 0; round < 300; ++round) {
         SCOPED_TRACE(round);
         auto cell = std::make_shared<Cell>(false);
-        lib::WatchReceiver<bool> receiver(cell);
+        core::WatchReceiver<bool> receiver(cell);
         std::promise<bool> woke;
         auto result = woke.get_future();
         asio::co_spawn(asio::make_strand(io), wait_changed(&receiver, &woke), asio::detached);

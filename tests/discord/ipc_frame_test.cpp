@@ -1,7 +1,7 @@
+#include "core/build_settings.hpp"
+#include "discord/io_helpers.hpp"
 #include "discord/ipc_frame.hpp"
 #include "discord/presence_worker.hpp"
-#include "discord/io_helpers.hpp"
-#include "lib/build_settings.hpp"
 
 #include <asio/write.hpp>
 #include <gtest/gtest.h>
@@ -91,7 +91,7 @@ std::string written_json(std::uint32_t op, nlohmann::json value)
 
 TEST(IpcFrame, HandshakeBytes)
 {
-    const std::string body = std::string(R"({"client_id":")") + lib::build::kDiscordApplicationId + R"(","v":1})";
+    const std::string body = std::string(R"({"client_id":")") + core::build::kDiscordApplicationId + R"(","v":1})";
     EXPECT_EQ(written_json(discord::kOpHandshake, discord::handshake_document()), header(0, body.size()) + body);
 
     const std::string fixed = R"({"client_id":"1234567890123456789","v":1})";

@@ -1,7 +1,7 @@
+#include "core/build_settings.hpp"
 #include "discord/io_helpers.hpp"
 #include "discord/ipc_frame.hpp"
 #include "discord/presence_worker.hpp"
-#include "lib/build_settings.hpp"
 #include "platform/process_info.hpp"
 
 #include <asio/use_awaitable.hpp>
@@ -142,10 +142,10 @@ TEST(PresenceSession, AcknowledgedActivityWithPingsAndStrayFrames)
     const auto& seen = record.seen;
 
     ASSERT_EQ(seen.size(), 5u);
-    EXPECT_EQ(seen[0], std::string("0 {\"client_id\":\"") + lib::build::kDiscordApplicationId + "\",\"v\":1}");
+    EXPECT_EQ(seen[0], std::string("0 {\"client_id\":\"") + core::build::kDiscordApplicationId + "\",\"v\":1}");
     const std::regex request(
         std::string(R"(1 \{"args":\{"activity":\{"buttons":\[\{"label":"Kest herunterladen","url":")") +
-        lib::build::kDownloadPage +
+        core::build::kDownloadPage +
         R"("\}\],"details":"Im Launcher","state":"Idling","timestamps":\{"start":1767225600\},"type":0\},"pid":)" +
         std::to_string(platform::current_process_id()) +
         R"(\},"cmd":"SET_ACTIVITY","nonce":"[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}"\})");

@@ -20,7 +20,7 @@ struct NoDiscord {
     fakes::ScopedEnv tmp{"TMPDIR", folder.path.c_str()};
 };
 
-asio::awaitable<void> close_after(std::shared_ptr<lib::WatchCell<bool>> cell, std::chrono::milliseconds delay)
+asio::awaitable<void> close_after(std::shared_ptr<core::WatchCell<bool>> cell, std::chrono::milliseconds delay)
 {
     asio::steady_timer timer(co_await asio::this_coro::executor, delay);
     co_await timer.async_wait(asio::use_awaitable);
@@ -35,11 +35,11 @@ TEST(PresenceWorker, EndsWhenTheSwitchGoesAway)
     for (const bool on : {false, true}) {
         SCOPED_TRACE(on ? "in the retry pause" : "waiting for the switch");
         asio::io_context io;
-        auto cell = std::make_shared<lib::WatchCell<bool>>(false);
+        auto cell = std::make_shared<core::WatchCell<bool>>(false);
         cell->set(on);
         auto connected = std::make_shared<std::atomic<bool>>(true);
         bool ended = false;
-        asio::co_spawn(io, discord::run_presence_worker(lib::WatchReceiver<bool>(cell), connected),
+        asio::co_spawn(io, discord::run_presence_worker(core::WatchReceiver<bool>(cell), connected),
                        [&](std::exception_ptr thrown) { ended = !thrown; });
         asio::co_spawn(io, close_after(cell, 100ms), asio::detached);
         const auto began = std::chrono::steady_clock::now();

@@ -1,7 +1,7 @@
 #pragma once
 // Stand-ins for the application handle, the desktop and the calling window.
 
-#include "lib/bridge.hpp"
+#include "bridge/bridge.hpp"
 #include "platform/desktop.hpp"
 #include "platform/web_view.hpp"
 
@@ -28,23 +28,23 @@ public:
     std::optional<std::string> failure;  // set: every call fails with it
 };
 
-class FakeApp final : public lib::App {
+class FakeApp final : public bridge::App {
 public:
     explicit FakeApp(platform::Files& files = platform::real_files()) : m_files(files) {}
     platform::Files& files() override { return m_files; }
     platform::Desktop& desktop() override { return m_desktop; }
-    void emit(std::string_view event, const lib::json& payload) override { events.emplace_back(std::string(event), payload); }
+    void emit(std::string_view event, const bridge::json& payload) override { events.emplace_back(std::string(event), payload); }
     void exit(int code) override { exit_codes.push_back(code); }
-    const lib::HttpTransport& transport() const override { return m_transport; }
+    const bridge::HttpTransport& transport() const override { return m_transport; }
 
     RecordingDesktop& recording_desktop() { return m_desktop; }
-    std::vector<std::pair<std::string, lib::json>> events;
+    std::vector<std::pair<std::string, bridge::json>> events;
     std::vector<int> exit_codes;
 
 private:
     platform::Files& m_files;
     RecordingDesktop m_desktop;
-    lib::HttpTransport m_transport;
+    bridge::HttpTransport m_transport;
 };
 
 // A window that keeps its frame in memory and logs every call.

@@ -1,10 +1,10 @@
-#include "lib/app_context.hpp"
+#include "shell/app_context.hpp"
 
 #include <gtest/gtest.h>
 
 TEST(AppContext, PolicyHasTheNineDirectivesInOrder)
 {
-    EXPECT_EQ(lib::content_security_policy("https://api.modrinth.com", "https://cdn.modrinth.com"),
+    EXPECT_EQ(shell::content_security_policy("https://api.modrinth.com", "https://cdn.modrinth.com"),
               "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
               "img-src 'self' data: blob: https://cdn.modrinth.com; "
               "connect-src ipc: http://ipc.localhost https://api.modrinth.com https://cdn.modrinth.com; "
@@ -13,10 +13,10 @@ TEST(AppContext, PolicyHasTheNineDirectivesInOrder)
 
 TEST(AppContext, WindowIdentityAndUpdater)
 {
-    const auto context = lib::build_app_context(lib::embedded_assets());
+    const auto context = shell::build_app_context(shell::embedded_assets());
     EXPECT_EQ(context.config.identifier, "app.lumoclient.launcher");
     EXPECT_EQ(context.config.version, "0.4.4");
-    EXPECT_STREQ(lib::kUserAgent, "KestClient/0.4.4");
+    EXPECT_STREQ(shell::kUserAgent, "KestClient/0.4.4");
     EXPECT_EQ(context.package.version.major, 0u);
     EXPECT_EQ(context.package.version.minor, 4u);
     EXPECT_EQ(context.package.version.patch, 4u);
@@ -47,6 +47,6 @@ TEST(AppContext, SemanticVersionParsing)
     } cases[] = {{"0.4.4", true}, {"1.2.3-beta.1+7", true}, {"0.4", false}, {"01.2.3", false}, {"1.2.x", false}, {"", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(lib::parse_semantic_version(c.text).has_value(), c.valid);
+        EXPECT_EQ(shell::parse_semantic_version(c.text).has_value(), c.valid);
     }
 }

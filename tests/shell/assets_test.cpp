@@ -1,5 +1,5 @@
-#include "lib/app_context.hpp"
-#include "lib/assets.hpp"
+#include "shell/app_context.hpp"
+#include "shell/assets.hpp"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -32,13 +32,13 @@ std::string csp_hash(const std::string& bytes)
 }
 
 const fs::path kDist = fs::path(KEST_SOURCE_DIR) / "dist";
-const std::string kPolicy = lib::content_security_policy("https://api.modrinth.com", "https://cdn.modrinth.com");
+const std::string kPolicy = shell::content_security_policy("https://api.modrinth.com", "https://cdn.modrinth.com");
 
 }  // namespace
 
 TEST(AssetTable, EveryDistFileIsARowWithItsPlainBytes)
 {
-    const auto& table = lib::embedded_assets();
+    const auto& table = shell::embedded_assets();
     std::set<std::string> rows;
     for (const auto& row : table.assets)
         rows.insert(std::string(row.path));
@@ -49,7 +49,7 @@ TEST(AssetTable, EveryDistFileIsARowWithItsPlainBytes)
     EXPECT_EQ(rows, files);
     for (const auto& path : files) {
         SCOPED_TRACE(path);
-        const auto bytes = lib::asset_bytes(table, path);
+        const auto bytes = shell::asset_bytes(table, path);
         ASSERT_TRUE(bytes);
         EXPECT_EQ(*bytes, read_file(kDist / path.substr(1)));
     }
@@ -57,12 +57,12 @@ TEST(AssetTable, EveryDistFileIsARowWithItsPlainBytes)
 
 TEST(AssetTable, ScriptHashesMatchThePlainScripts)
 {
-    const auto& table = lib::embedded_assets();
+    const auto& table = shell::embedded_assets();
     std::set<std::string> expected;
     for (const auto& row : table.assets) {
         const std::string path(row.path);
         if (path.size() > 3 && path.substr(path.size() - 3) == ".js")
-            expected.insert(csp_hash(*lib::asset_bytes(table, path)));
+            expected.insert(csp_hash(*shell::asset_bytes(table, path)));
     }
     ASSERT_FALSE(expected.empty());
     std::set<std::string> hashes(table.script_hashes.begin(), table.script_hashes.end());
@@ -76,11 +76,11 @@ TEST(AssetTable, ScriptHashesMatchThePlainScripts)
 
 TEST(AssetTable, PathsThatNameNoFileGetThePage)
 {
-    const auto& table = lib::embedded_assets();
-    const std::string page = *lib::asset_bytes(table, "/index.html");
+    const auto& table = shell::embedded_assets();
+    const std::string page = *shell::asset_bytes(table, "/index.html");
     for (const char* path : {"/", "", "/index", "/index.html", "/library", "/library/", "/assets/", "/no/such/file.js", "/?x=1"}) {
         SCOPED_TRACE(path);
-        const auto served = lib::serve_asset(table, path, kPolicy);
+        const auto served = shell::serve_asset(table, path, kPolicy);
         ASSERT_TRUE(served);
         EXPECT_EQ(served->path, "/index.html");
         EXPECT_EQ(served->body, page);
@@ -90,8 +90,8 @@ TEST(AssetTable, PathsThatNameNoFileGetThePage)
 
 TEST(AssetTable, HtmlRepliesCarryThePolicyWithTheScriptHashes)
 {
-    const auto& table = lib::embedded_assets();
-    const auto page = lib::serve_asset(table, "/", kPolicy);
+    const auto& table = shell::embedded_assets();
+    const auto page = shell::serve_asset(table, "/", kPolicy);
     ASSERT_TRUE(page);
     std::string sources;
     for (const auto& hash : table.script_hashes)
@@ -104,7 +104,7 @@ TEST(AssetTable, HtmlRepliesCarryThePolicyWithTheScriptHashes)
         if (path == "/index.html")
             continue;
         SCOPED_TRACE(path);
-        const auto served = lib::serve_asset(table, path, kPolicy);
+        const auto served = shell::serve_asset(table, path, kPolicy);
         ASSERT_TRUE(served);
         EXPECT_EQ(served->path, path);
         EXPECT_TRUE(served->content_security_policy.empty());
@@ -122,14 +122,14 @@ TEST(AssetTable, ContentTypesFollowTheFileType)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(lib::content_type_for(c.path), c.type);
+        EXPECT_EQ(shell::content_type_for(c.path), c.type);
     }
 }
 
 TEST(AssetTable, PageAndLogosAreAsShipped)
 {
-    const auto& table = lib::embedded_assets();
-    const std::string page = *lib::asset_bytes(table, "/index.html");
+    const auto& table = shell::embedded_assets();
+    const std::string page = *shell::asset_bytes(table, "/index.html");
     for (const char* needle : {"<html lang=\"de\">", "name=\"theme-color\" content=\"#141414\"",
                                "Kest Client – dein persönlicher Raum für Minecraft.", "href=\"/kest.svg\"",
                                "<title>Kest Client</title>", "KEST CLIENT", "Launcher wird vorbereitet …", "#080e18", "#edf4ff",
@@ -137,8 +137,8 @@ TEST(AssetTable, PageAndLogosAreAsShipped)
         SCOPED_TRACE(needle);
         EXPECT_NE(page.find(needle), std::string::npos);
     }
-    const std::string kest = *lib::asset_bytes(table, "/kest.svg");
-    const std::string lumo = *lib::asset_bytes(table, "/lumo.svg");
+    const std::string kest = *shell::asset_bytes(table, "/kest.svg");
+    const std::string lumo = *shell::asset_bytes(table, "/lumo.svg");
     EXPECT_EQ(kest.substr(kest.size() - 2), "\r\n");
     EXPECT_EQ(lumo.back(), '\n');
     EXPECT_EQ(kest.substr(0, kest.size() - 2), lumo.substr(0, lumo.size() - 1));

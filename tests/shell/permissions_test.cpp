@@ -1,17 +1,17 @@
-#include "lib/permissions.hpp"
+#include "shell/permissions.hpp"
 
 #include <gtest/gtest.h>
 
 TEST(Permissions, TheResolvedGrantHas101Commands)
 {
-    const auto table = lib::build_permission_table();
+    const auto table = shell::build_permission_table();
     EXPECT_EQ(table.allowed.size(), 101u);
     EXPECT_TRUE(table.denied.empty());
 }
 
 TEST(Permissions, AdmissionByNameWindowAndOrigin)
 {
-    const auto table = lib::build_permission_table();
+    const auto table = shell::build_permission_table();
     const struct {
         const char* name;
         const char* window;
@@ -40,7 +40,7 @@ TEST(Permissions, AdmissionByNameWindowAndOrigin)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " from " + c.window);
-        EXPECT_EQ(lib::is_admitted(table, c.name, c.window, c.window, c.own_page), c.admitted);
+        EXPECT_EQ(shell::is_admitted(table, c.name, c.window, c.window, c.own_page), c.admitted);
     }
-    EXPECT_EQ(lib::not_allowed_text("plugin:process|exit"), "Command plugin:process|exit not allowed by ACL");
+    EXPECT_EQ(shell::not_allowed_text("plugin:process|exit"), "Command plugin:process|exit not allowed by ACL");
 }

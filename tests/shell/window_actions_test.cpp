@@ -1,6 +1,6 @@
 #include "fakes/fake_app.hpp"
 #include "fakes/temp_home.hpp"
-#include "lib/window_actions.hpp"
+#include "shell/window_actions.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ struct Frame {
 
 Frame frame(const FakeWindow& window) { return {window.size.width, window.size.height, window.position.x, window.position.y}; }
 
-bool frame_saved(lib::AppLocks& locks)
+bool frame_saved(bridge::AppLocks& locks)
 {
     auto record = locks.window_restore.lock("busy");
     return record && (*record)->maximized;
@@ -32,9 +32,9 @@ TEST(WindowAction, MaximizeTwiceReturnsToTheExactFrame)
 {
     FakeApp app;
     FakeWindow window;
-    lib::AppLocks locks;
+    bridge::AppLocks locks;
     const Frame before = frame(window);
-    ASSERT_TRUE(lib::window_action(app, window, locks, "maximize"));
+    ASSERT_TRUE(shell::window_action(app, window, locks, "maximize"));
     EXPECT_EQ(window.log, (Log{"is_maximized", "inner_size", "outer_position", "maximize"}));
     EXPECT_TRUE(window.maximized);
 
@@ -42,7 +42,7 @@ TEST(WindowAction, MaximizeTwiceReturnsToTheExactFrame)
     window.size = {1920, 1080};
     window.position = {0, 0};
     window.log.clear();
-    ASSERT_TRUE(lib::window_action(app, window, locks, "maximize"));
+    ASSERT_TRUE(shell::window_action(app, window, locks, "maximize"));
     EXPECT_EQ(window.log, (Log{"unmaximize", "set_inner_size", "set_outer_position"}));
     EXPECT_FALSE(window.maximized);
     EXPECT_EQ(frame(window), before);
@@ -53,16 +53,16 @@ TEST(WindowAction, MaximisedByOtherMeansIsRestoredWithoutSaving)
 {
     FakeApp app;
     FakeWindow window;
-    lib::AppLocks locks;
+    bridge::AppLocks locks;
     window.maximized = true;  // the title bar's double-click
-    ASSERT_TRUE(lib::window_action(app, window, locks, "maximize"));
+    ASSERT_TRUE(shell::window_action(app, window, locks, "maximize"));
     EXPECT_EQ(window.log, (Log{"is_maximized", "unmaximize"}));
     EXPECT_FALSE(window.maximized);
     EXPECT_FALSE(frame_saved(locks));
 
     // the next one saves and maximises
     window.log.clear();
-    ASSERT_TRUE(lib::window_action(app, window, locks, "maximize"));
+    ASSERT_TRUE(shell::window_action(app, window, locks, "maximize"));
     EXPECT_EQ(window.log.back(), "maximize");
 }
 
@@ -70,21 +70,21 @@ TEST(WindowAction, RestoredByDoubleClickThenMaximizeRestoresTheSavedFrame)
 {
     FakeApp app;
     FakeWindow window;
-    lib::AppLocks locks;
+    bridge::AppLocks locks;
     const Frame before = frame(window);
-    ASSERT_TRUE(lib::window_action(app, window, locks, "maximize"));
+    ASSERT_TRUE(shell::window_action(app, window, locks, "maximize"));
     // double-click restores to some other frame; the record still holds the saved one
     window.maximized = false;
     window.size = {800, 600};
     window.position = {5, 5};
     window.log.clear();
-    ASSERT_TRUE(lib::window_action(app, window, locks, "maximize"));
+    ASSERT_TRUE(shell::window_action(app, window, locks, "maximize"));
     EXPECT_EQ(window.log, (Log{"unmaximize", "set_inner_size", "set_outer_position"}));
     EXPECT_FALSE(window.maximized);
     EXPECT_EQ(frame(window), before);
 
     window.log.clear();
-    ASSERT_TRUE(lib::window_action(app, window, locks, "maximize"));
+    ASSERT_TRUE(shell::window_action(app, window, locks, "maximize"));
     EXPECT_TRUE(window.maximized);
 }
 
@@ -92,13 +92,13 @@ TEST(WindowAction, MinimizeKeepsTheSavedFrame)
 {
     FakeApp app;
     FakeWindow window;
-    lib::AppLocks locks;
+    bridge::AppLocks locks;
     const Frame before = frame(window);
-    ASSERT_TRUE(lib::window_action(app, window, locks, "maximize"));
-    ASSERT_TRUE(lib::window_action(app, window, locks, "minimize"));
+    ASSERT_TRUE(shell::window_action(app, window, locks, "maximize"));
+    ASSERT_TRUE(shell::window_action(app, window, locks, "minimize"));
     EXPECT_EQ(window.log.back(), "minimize");
     window.size = {1, 1};
-    ASSERT_TRUE(lib::window_action(app, window, locks, "maximize"));
+    ASSERT_TRUE(shell::window_action(app, window, locks, "maximize"));
     EXPECT_EQ(frame(window), before);
 }
 
@@ -108,8 +108,8 @@ TEST(WindowAction, UnknownActionsTouchNothing)
         SCOPED_TRACE(action);
         FakeApp app;
         FakeWindow window;
-        lib::AppLocks locks;
-        auto acted = lib::window_action(app, window, locks, action);
+        bridge::AppLocks locks;
+        auto acted = shell::window_action(app, window, locks, action);
         ASSERT_FALSE(acted);
         EXPECT_EQ(acted.error().message, "Unbekannte Fensteraktion.");
         EXPECT_TRUE(window.log.empty());
@@ -121,21 +121,21 @@ TEST(WindowAction, APoisonedRecordRefusesMaximizeOnly)
 {
     FakeApp app;
     FakeWindow window;
-    lib::AppLocks locks;
+    bridge::AppLocks locks;
     locks.window_restore.poison_for_test();
-    auto acted = lib::window_action(app, window, locks, "maximize");
+    auto acted = shell::window_action(app, window, locks, "maximize");
     ASSERT_FALSE(acted);
     EXPECT_EQ(acted.error().message, "Fensterstatus ist belegt.");
     EXPECT_TRUE(window.log.empty());
-    EXPECT_TRUE(lib::window_action(app, window, locks, "minimize"));
+    EXPECT_TRUE(shell::window_action(app, window, locks, "minimize"));
 }
 
 TEST(WindowAction, CloseAsksTheApplicationToExitWith0)
 {
     FakeApp app;
     FakeWindow window;
-    lib::AppLocks locks;
-    ASSERT_TRUE(lib::window_action(app, window, locks, "close"));
+    bridge::AppLocks locks;
+    ASSERT_TRUE(shell::window_action(app, window, locks, "close"));
     EXPECT_EQ(app.exit_codes, std::vector<int>{0});
     EXPECT_TRUE(window.log.empty());
 }
@@ -144,12 +144,12 @@ TEST(OpenFolder, DataFolderIsCreatedThenOpened)
 {
     TempHome home;
     FakeApp app;
-    ASSERT_TRUE(lib::open_data_folder(app));
+    ASSERT_TRUE(shell::open_data_folder(app));
     EXPECT_EQ(app.recording_desktop().folders, std::vector<fs::path>{home.data_folder()});
     EXPECT_TRUE(fs::is_directory(home.data_folder()));
 
     app.recording_desktop().failure = "No such file or directory (os error 2)";
-    auto failed = lib::open_data_folder(app);
+    auto failed = shell::open_data_folder(app);
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().message, "Der Launcher-Ordner konnte nicht geöffnet werden.");
 }
@@ -158,19 +158,19 @@ TEST(OpenFolder, InstanceFolderInLowerCaseOrTheFailureText)
 {
     TempHome home;
     FakeApp app;
-    ASSERT_TRUE(lib::open_instance_folder(app, "{67E55044-10B1-426F-9247-BB680E5FE0C8}"));
+    ASSERT_TRUE(shell::open_instance_folder(app, "{67E55044-10B1-426F-9247-BB680E5FE0C8}"));
     const fs::path expected = home.data_folder() / "instances" / "67e55044-10b1-426f-9247-bb680e5fe0c8";
     EXPECT_EQ(app.recording_desktop().folders, std::vector<fs::path>{expected});
     EXPECT_TRUE(fs::is_directory(expected));
 
-    auto invalid = lib::open_instance_folder(app, "67e55044");
+    auto invalid = shell::open_instance_folder(app, "67e55044");
     ASSERT_FALSE(invalid);
     EXPECT_EQ(invalid.error().message, "Ungültige Instanz-ID.");
     EXPECT_EQ(app.recording_desktop().folders.size(), 1u);
 
     // here the system's text passes
     app.recording_desktop().failure = "No such file or directory (os error 2)";
-    auto failed = lib::open_instance_folder(app, "67e55044-10b1-426f-9247-bb680e5fe0c8");
+    auto failed = shell::open_instance_folder(app, "67e55044-10b1-426f-9247-bb680e5fe0c8");
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().message, "No such file or directory (os error 2)");
 }

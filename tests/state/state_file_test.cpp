@@ -1,8 +1,8 @@
+#include "core/data_dir.hpp"
+#include "core/file_errors.hpp"
 #include "fakes/faulty_files.hpp"
 #include "fakes/temp_home.hpp"
-#include "lib/data_dir.hpp"
-#include "lib/file_errors.hpp"
-#include "lib/state_file.hpp"
+#include "state/state_file.hpp"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +60,8 @@ std::vector<std::string> temp_files(const fs::path& folder)
 TEST(LoadState, NothingStoredGivesNullAndCreatesTheDataFolder)
 {
     TempHome home;
-    lib::AppLocks locks;
-    auto text = lib::load_state(platform::real_files(), locks);
+    bridge::AppLocks locks;
+    auto text = state::load_state(platform::real_files(), locks);
     ASSERT_TRUE(text) << text.error().message;
     EXPECT_FALSE(*text);
     EXPECT_TRUE(fs::is_directory(home.data_folder()));
@@ -70,10 +70,10 @@ TEST(LoadState, NothingStoredGivesNullAndCreatesTheDataFolder)
 TEST(LoadState, GivesTheStoredBytesUnchanged)
 {
     TempHome home;
-    lib::AppLocks locks;
+    bridge::AppLocks locks;
     const std::string stored = "  {\"schemaVersion\": 7, \"x\": \"\xc3\xa4\"} trailing is not looked at";
     put(home.data_folder() / "state.json", stored);
-    auto text = lib::load_state(platform::real_files(), locks);
+    auto text = state::load_state(platform::real_files(), locks);
     ASSERT_TRUE(text) << text.error().message;
     ASSERT_TRUE(*text);
     EXPECT_EQ(**text, stored);
@@ -82,26 +82,26 @@ TEST(LoadState, GivesTheStoredBytesUnchanged)
 TEST(LoadState, SizeLimitBothWays)
 {
     TempHome home;
-    lib::AppLocks locks;
+    bridge::AppLocks locks;
     const fs::path path = home.data_folder() / "state.json";
-    put(path, std::string(lib::kStateLimit, ' '));
-    auto exact = lib::load_state(platform::real_files(), locks);
+    put(path, std::string(core::kStateLimit, ' '));
+    auto exact = state::load_state(platform::real_files(), locks);
     ASSERT_TRUE(exact) << exact.error().message;
-    EXPECT_EQ((*exact)->size(), lib::kStateLimit);
+    EXPECT_EQ((*exact)->size(), core::kStateLimit);
 
-    put(path, std::string(lib::kStateLimit + 1, ' '));
-    auto over = lib::load_state(platform::real_files(), locks);
+    put(path, std::string(core::kStateLimit + 1, ' '));
+    auto over = state::load_state(platform::real_files(), locks);
     ASSERT_FALSE(over);
     EXPECT_EQ(over.error().message, "Die lokale Konfiguration überschreitet 32 MB und wurde nicht geladen.");
-    EXPECT_EQ(fs::file_size(path), lib::kStateLimit + 1);
+    EXPECT_EQ(fs::file_size(path), core::kStateLimit + 1);
 }
 
 TEST(LoadState, InvalidUtf8)
 {
     TempHome home;
-    lib::AppLocks locks;
+    bridge::AppLocks locks;
     put(home.data_folder() / "state.json", "{\"schemaVersion\":1,\"x\":\"\xff\"}");
-    auto text = lib::load_state(platform::real_files(), locks);
+    auto text = state::load_state(platform::real_files(), locks);
     ASSERT_FALSE(text);
     EXPECT_EQ(text.error().message, "stream did not contain valid UTF-8");
 }
@@ -114,12 +114,12 @@ TEST(LoadState, NotARegularFileAnswersAtOnce)
     } cases[] = {
         {"fifo", "Invalid argument (os error 22)"},
         {"folder", "Is a directory (os error 21)"},
-        {"link", lib::kLinkInPath},
+        {"link", core::kLinkInPath},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempHome home;
-        lib::AppLocks locks;
+        bridge::AppLocks locks;
         const fs::path path = home.data_folder() / "state.json";
         fs::create_directories(home.data_folder());
         const std::string_view name = c.name;
@@ -132,7 +132,7 @@ TEST(LoadState, NotARegularFileAnswersAtOnce)
             fs::create_symlink(home.root() / "real.json", path);
         }
         const auto started = std::chrono::steady_clock::now();
-        auto text = lib::load_state(platform::real_files(), locks);
+        auto text = state::load_state(platform::real_files(), locks);
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
         ASSERT_FALSE(text);
         EXPECT_EQ(text.error().message, c.message);
@@ -142,17 +142,17 @@ TEST(LoadState, NotARegularFileAnswersAtOnce)
 TEST(SaveState, FirstSaveHasNoBackupSecondBacksUpTheFirstBytes)
 {
     TempHome home;
-    lib::AppLocks locks;
-    ASSERT_TRUE(lib::save_state(platform::real_files(), locks, kFirst));
+    bridge::AppLocks locks;
+    ASSERT_TRUE(state::save_state(platform::real_files(), locks, kFirst));
     EXPECT_EQ(slurp(home.data_folder() / "state.json"), kFirst);
     EXPECT_FALSE(fs::exists(home.data_folder() / "state.backup.json"));
 
-    ASSERT_TRUE(lib::save_state(platform::real_files(), locks, kSecond));
+    ASSERT_TRUE(state::save_state(platform::real_files(), locks, kSecond));
     EXPECT_EQ(slurp(home.data_folder() / "state.json"), kSecond);
     EXPECT_EQ(slurp(home.data_folder() / "state.backup.json"), kFirst);
     EXPECT_TRUE(temp_files(home.data_folder()).empty());
 
-    auto loaded = lib::load_state(platform::real_files(), locks);
+    auto loaded = state::load_state(platform::real_files(), locks);
     ASSERT_TRUE(loaded && *loaded);
     EXPECT_EQ(**loaded, kSecond);
 }
@@ -163,8 +163,8 @@ TEST(SaveState, RefusedDocumentsTouchNothing)
         std::string document;
         const char* message;
     } cases[] = {
-        {document_of_size(lib::kStateLimit + 1), "Die lokale Konfiguration überschreitet 32 MB."},
-        {std::string(lib::kStateLimit + 1, '!'), "Die lokale Konfiguration überschreitet 32 MB."},
+        {document_of_size(core::kStateLimit + 1), "Die lokale Konfiguration überschreitet 32 MB."},
+        {std::string(core::kStateLimit + 1, '!'), "Die lokale Konfiguration überschreitet 32 MB."},
         {"{\"schemaVersion\":1.0}", "Unbekanntes Konfigurationsformat."},
         {"{\"schemaVersion\":1e0}", "Unbekanntes Konfigurationsformat."},
         {"{\"schemaVersion\":\"1\"}", "Unbekanntes Konfigurationsformat."},
@@ -178,8 +178,8 @@ TEST(SaveState, RefusedDocumentsTouchNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.document.substr(0, 30));
         TempHome home;
-        lib::AppLocks locks;
-        auto saved = lib::save_state(platform::real_files(), locks, c.document);
+        bridge::AppLocks locks;
+        auto saved = state::save_state(platform::real_files(), locks, c.document);
         ASSERT_FALSE(saved);
         EXPECT_EQ(saved.error().message, c.message);
         EXPECT_FALSE(home.data_folder_exists());
@@ -190,14 +190,14 @@ TEST(SaveState, AcceptedDocumentsAreStoredByteForByte)
 {
     const std::string cases[] = {
         "{\"schemaVersion\":1}",
-        document_of_size(lib::kStateLimit),
+        document_of_size(core::kStateLimit),
         "\t{\"schemaVersion\":1,\"deep\":" + std::string(126, '[') + std::string(126, ']') + ",\"u\":\"\\u00e4\"}\r\n ",
     };
     for (const auto& document : cases) {
         SCOPED_TRACE(document.substr(0, 30));
         TempHome home;
-        lib::AppLocks locks;
-        auto saved = lib::save_state(platform::real_files(), locks, document);
+        bridge::AppLocks locks;
+        auto saved = state::save_state(platform::real_files(), locks, document);
         ASSERT_TRUE(saved) << saved.error().message;
         EXPECT_EQ(slurp(home.data_folder() / "state.json"), document);
     }
@@ -219,12 +219,12 @@ TEST(SaveState, EveryFailureLeavesTheFileAndNoTemporary)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempHome home;
-        lib::AppLocks locks;
+        bridge::AppLocks locks;
         FaultyFiles files;
-        ASSERT_TRUE(lib::save_state(files, locks, kFirst));
-        ASSERT_TRUE(lib::save_state(files, locks, kFirst));
+        ASSERT_TRUE(state::save_state(files, locks, kFirst));
+        ASSERT_TRUE(state::save_state(files, locks, kFirst));
         files.fail_nth(c.op, 1, "Read-only file system (os error 30)");
-        auto saved = lib::save_state(files, locks, kSecond);
+        auto saved = state::save_state(files, locks, kSecond);
         ASSERT_FALSE(saved);
         std::string expected = c.message;
         if (const auto at = expected.find("%T"); at != std::string::npos) {
@@ -235,7 +235,7 @@ TEST(SaveState, EveryFailureLeavesTheFileAndNoTemporary)
         EXPECT_EQ(slurp(home.data_folder() / "state.json"), kFirst);
         EXPECT_TRUE(temp_files(home.data_folder()).empty());
         // the lock was released
-        EXPECT_TRUE(lib::save_state(files, locks, kSecond));
+        EXPECT_TRUE(state::save_state(files, locks, kSecond));
         EXPECT_EQ(slurp(home.data_folder() / "state.json"), kSecond);
     }
 }
@@ -243,11 +243,11 @@ TEST(SaveState, EveryFailureLeavesTheFileAndNoTemporary)
 TEST(SaveState, AFailedBackupOnDiskLeavesTheStateFile)
 {
     TempHome home;
-    lib::AppLocks locks;
-    ASSERT_TRUE(lib::save_state(platform::real_files(), locks, kFirst));
+    bridge::AppLocks locks;
+    ASSERT_TRUE(state::save_state(platform::real_files(), locks, kFirst));
     // a folder in the backup's place can't be overwritten, not even by root
     fs::create_directory(home.data_folder() / "state.backup.json");
-    auto saved = lib::save_state(platform::real_files(), locks, kSecond);
+    auto saved = state::save_state(platform::real_files(), locks, kSecond);
     ASSERT_FALSE(saved);
     EXPECT_EQ(slurp(home.data_folder() / "state.json"), kFirst);
     EXPECT_TRUE(temp_files(home.data_folder()).empty());
@@ -256,9 +256,9 @@ TEST(SaveState, AFailedBackupOnDiskLeavesTheStateFile)
 TEST(SaveState, TemporaryFileSitsInTheDataFolder)
 {
     TempHome home;
-    lib::AppLocks locks;
+    bridge::AppLocks locks;
     FaultyFiles files;
-    ASSERT_TRUE(lib::save_state(files, locks, kFirst));
+    ASSERT_TRUE(state::save_state(files, locks, kFirst));
     ASSERT_EQ(files.paths(Op::write).size(), 1u);
     const fs::path temp = files.paths(Op::write).front();
     EXPECT_EQ(temp.parent_path(), home.data_folder());
@@ -274,13 +274,13 @@ TEST(SaveState, LinksToTheStateFileOrBackupAreRefused)
     for (const char* linked : {"state.json", "state.backup.json"}) {
         SCOPED_TRACE(linked);
         TempHome home;
-        lib::AppLocks locks;
+        bridge::AppLocks locks;
         put(home.root() / "elsewhere.json", "outside");
         fs::create_directories(home.data_folder());
         fs::create_symlink(home.root() / "elsewhere.json", home.data_folder() / linked);
-        auto saved = lib::save_state(platform::real_files(), locks, kFirst);
+        auto saved = state::save_state(platform::real_files(), locks, kFirst);
         ASSERT_FALSE(saved);
-        EXPECT_EQ(saved.error().message, lib::kLinkInPath);
+        EXPECT_EQ(saved.error().message, core::kLinkInPath);
         EXPECT_EQ(slurp(home.root() / "elsewhere.json"), "outside");
     }
 }
@@ -288,13 +288,13 @@ TEST(SaveState, LinksToTheStateFileOrBackupAreRefused)
 TEST(StateFile, APoisonedLockRefusesBothCommands)
 {
     TempHome home;
-    lib::AppLocks locks;
+    bridge::AppLocks locks;
     locks.state_file_lock.poison_for_test();
     FaultyFiles files;
-    auto loaded = lib::load_state(files, locks);
+    auto loaded = state::load_state(files, locks);
     ASSERT_FALSE(loaded);
     EXPECT_EQ(loaded.error().message, "poisoned lock: another task failed inside");
-    auto saved = lib::save_state(files, locks, kFirst);
+    auto saved = state::save_state(files, locks, kFirst);
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error().message, "poisoned lock: another task failed inside");
     EXPECT_EQ(files.calls(Op::status) + files.calls(Op::create_directory), 0);
@@ -306,53 +306,53 @@ TEST(ReadFileLimited, LimitsAndFaults)
     auto& files = platform::real_files();
     const fs::path path = home.root() / "file.json";
     put(path, std::string(4096, 'a'));
-    auto exact = lib::read_file_limited(files, path, 4096);
+    auto exact = core::read_file_limited(files, path, 4096);
     ASSERT_TRUE(exact) << exact.error().message;
     EXPECT_EQ(exact->size(), 4096u);
 
-    auto over = lib::read_file_limited(files, path, 4095);
+    auto over = core::read_file_limited(files, path, 4095);
     ASSERT_FALSE(over);
     EXPECT_EQ(over.error().message, "Datei überschreitet die erlaubte Größe.");
 
-    auto missing = lib::read_file_limited(files, home.root() / "missing.json", 10);
+    auto missing = core::read_file_limited(files, home.root() / "missing.json", 10);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().message, "No such file or directory (os error 2)");
 
     ASSERT_EQ(::mkfifo((home.root() / "fifo").c_str(), 0600), 0);
-    auto fifo = lib::read_file_limited(files, home.root() / "fifo", 10);
+    auto fifo = core::read_file_limited(files, home.root() / "fifo", 10);
     ASSERT_FALSE(fifo);
     EXPECT_EQ(fifo.error().message, "Invalid argument (os error 22)");
 
-    auto device = lib::read_file_limited(files, "/dev/zero", 10);
+    auto device = core::read_file_limited(files, "/dev/zero", 10);
     ASSERT_FALSE(device);
     EXPECT_EQ(device.error().message, "Invalid argument (os error 22)");
 
     fs::create_symlink(path, home.root() / "link.json");
-    auto linked = lib::read_file_limited(files, home.root() / "link.json", 10000);
+    auto linked = core::read_file_limited(files, home.root() / "link.json", 10000);
     ASSERT_FALSE(linked);
-    EXPECT_EQ(linked.error().message, lib::kLinkInPath);
+    EXPECT_EQ(linked.error().message, core::kLinkInPath);
 }
 
 TEST(ReadSavedState, TheDocumentAsOneValueOrTheReadersText)
 {
     TempHome home;
     auto& files = platform::real_files();
-    auto missing = lib::read_saved_state(files);
+    auto missing = core::read_saved_state(files);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().message, "No such file or directory (os error 2)");
 
     put(home.data_folder() / "state.json", "{\"schemaVersion\":1,\"instances\":[{\"id\":\"a\"}]}");
-    auto value = lib::read_saved_state(files);
+    auto value = core::read_saved_state(files);
     ASSERT_TRUE(value) << value.error().message;
     EXPECT_EQ((*value)["instances"][0]["id"], "a");
 
     put(home.data_folder() / "state.json", "{\"x\":\"\xff\"}");
-    auto invalid = lib::read_saved_state(files);
+    auto invalid = core::read_saved_state(files);
     ASSERT_FALSE(invalid);
     EXPECT_EQ(invalid.error().message, "invalid unicode code point at line 1 column 8");
 
-    put(home.data_folder() / "state.json", std::string(lib::kStateLimit + 1, ' '));
-    auto large = lib::read_saved_state(files);
+    put(home.data_folder() / "state.json", std::string(core::kStateLimit + 1, ' '));
+    auto large = core::read_saved_state(files);
     ASSERT_FALSE(large);
     EXPECT_EQ(large.error().message, "Datei überschreitet die erlaubte Größe.");
 }
