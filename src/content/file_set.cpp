@@ -19,20 +19,36 @@ struct Undo {
     std::optional<fs::path> backup;
 };
 
-// Walks the undo list backwards; gives the number of steps that failed.
+// Walks the undo list backwards; gives the number of steps that failed. A backup is renamed over
+// the destination, so that the path never goes missing on the way back either.
 int roll_back(platform::Files& files, const std::vector<Undo>& undo)
 {
     int failed = 0;
     for (auto entry = undo.rbegin(); entry != undo.rend(); ++entry) {
+        if (entry->backup) {
+            if (!files.rename(*entry->backup, entry->destination))
+                ++failed;
+            continue;
+        }
         auto info = files.status(entry->destination);
         if (!info)
             ++failed;
         else if (info->kind != EntryKind::missing && !files.remove_file(entry->destination))
             ++failed;
-        if (entry->backup && !files.rename(*entry->backup, entry->destination))
-            ++failed;
     }
     return failed;
+}
+
+// Keeps the file's present bytes under `to`: a second name where the file system has hard links,
+// else a byte copy. The file itself stays at its place until the staged file replaces it.
+Result<void> keep_backup(platform::Files& files, const fs::path& from, const fs::path& to)
+{
+    auto linked = files.link(from, to);
+    if (!linked)
+        return std::move(linked).error();
+    if (*linked)
+        return ok();
+    return files.copy_file(from, to);
 }
 
 }  // namespace
@@ -62,11 +78,12 @@ Result<void> write_file_set(platform::Files& files, const fs::path& target, cons
             std::optional<fs::path> saved;
             if (info->kind != EntryKind::missing) {
                 fs::path to = *backup / std::to_string(i);
-                if (auto moved = files.rename(destination, to); !moved)
-                    return moved;
+                if (auto kept = keep_backup(files, destination, to); !kept)
+                    return kept;
                 saved = std::move(to);
             }
             undo.push_back(Undo{destination, std::move(saved)});
+            // one rename replaces the old file: the path holds the old or the new bytes at every moment
             if (auto placed = files.rename(staging / std::to_string(i), destination); !placed)
                 return placed;
         }

@@ -3,11 +3,14 @@
 
 #include "platform/result.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -18,6 +21,13 @@ enum class EntryKind { missing, file, directory, symlink, other };
 struct EntryInfo {
     EntryKind kind = EntryKind::missing;
     std::uint64_t size = 0;
+};
+
+// One entry of a folder listing; kind and time as lstat sees them.
+struct DirectoryEntry {
+    std::string name;
+    EntryKind kind = EntryKind::other;
+    std::chrono::system_clock::time_point modified;
 };
 
 // An open temporary file; the destructor closes it and leaves it on disk.
@@ -67,6 +77,37 @@ public:
     virtual Result<void> remove_file(const fs::path& path) = 0;
     virtual Result<void> remove_all(const fs::path& path) = 0;
     virtual Result<void> sync_directory(const fs::path& path) = 0;
+    // A second name `to` (which must not exist) for the file `from`, never following a link
+    // there; false (and no error) when the file system refuses hard links.
+    virtual Result<bool> link(const fs::path& from, const fs::path& to)
+    {
+        (void)from;
+        (void)to;
+        return false;
+    }
+    // A second name for the file `from` (never following a link there): an exclusive ".tmp" +
+    // six letters/digits entry inside parent, on the same volume. Nothing (and no error) when
+    // the file system refuses hard links.
+    virtual Result<std::optional<fs::path>> link_temp_file(const fs::path& from, const fs::path& parent)
+    {
+        (void)from;
+        (void)parent;
+        return std::optional<fs::path>();
+    }
+    // A byte copy of the regular file `from` (no link followed) in an exclusive ".tmp" + six
+    // letters/digits file inside parent; removed again when the copy fails.
+    virtual Result<fs::path> copy_temp_file(const fs::path& from, const fs::path& parent)
+    {
+        (void)from;
+        (void)parent;
+        return fail("copy_temp_file is not supported here");
+    }
+    // The entries of a folder, without "." and "..", in no particular order.
+    virtual Result<std::vector<DirectoryEntry>> list_directory(const fs::path& path)
+    {
+        (void)path;
+        return fail("list_directory is not supported here");
+    }
     // Creates or truncates a regular file for streaming writes; no link is followed.
     virtual Result<std::unique_ptr<OutputFile>> create_file(const fs::path& path)
     {

@@ -2,6 +2,7 @@
 
 #include "platform/files.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -66,6 +67,64 @@ std::string random_name()
     return name;
 }
 
+EntryKind kind_of(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return EntryKind::file;
+    if (S_ISDIR(mode))
+        return EntryKind::directory;
+    if (S_ISLNK(mode))
+        return EntryKind::symlink;
+    return EntryKind::other;
+}
+
+// File systems without hard links, or a file at its link limit.
+bool links_refused(int code) { return code == EPERM || code == EOPNOTSUPP || code == ENOSYS || code == EMLINK; }
+
+// Calls `make` with fresh ".tmp" names inside parent until it no longer meets a taken name.
+template <typename Make>
+int with_fresh_name(const fs::path& parent, fs::path& name, Make make)
+{
+    constexpr int kDraws = 64;
+    for (int draw = 0;; ++draw) {
+        name = parent / random_name();
+        if (make(name) == 0)
+            return 0;
+        if (errno != EEXIST || draw + 1 == kDraws)
+            return -1;
+    }
+}
+
+// Copies the rest of `in` to `out`; in the kernel where it can, else through a buffer.
+Result<void> copy_contents(int in, int out)
+{
+    while (true) {
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+        if (n == 0)
+            return ok();
+        if (n > 0)
+            continue;
+        if (errno == EINTR)
+            continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+            return last_error();
+        break;
+    }
+    std::string buffer(1 << 20, '\0');
+    while (true) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return last_error();
+        }
+        if (n == 0)
+            return ok();
+        if (auto written = write_all(out, std::string_view(buffer.data(), static_cast<size_t>(n))); !written)
+            return written;
+    }
+}
+
 class PosixTempFile final : public TempFile {
 public:
     PosixTempFile(int fd, fs::path path) : m_fd(fd), m_path(std::move(path)) {}
@@ -115,14 +174,7 @@ public:
                 return EntryInfo{EntryKind::missing, 0};
             return last_error();
         }
-        EntryKind kind = EntryKind::other;
-        if (S_ISREG(info.st_mode))
-            kind = EntryKind::file;
-        else if (S_ISDIR(info.st_mode))
-            kind = EntryKind::directory;
-        else if (S_ISLNK(info.st_mode))
-            kind = EntryKind::symlink;
-        return EntryInfo{kind, static_cast<std::uint64_t>(info.st_size)};
+        return EntryInfo{kind_of(info.st_mode), static_cast<std::uint64_t>(info.st_size)};
     }
 
     Result<void> create_directory(const fs::path& path) override
@@ -196,14 +248,88 @@ public:
 
     Result<std::unique_ptr<TempFile>> create_temp_file(const fs::path& parent, fs::path& attempted) override
     {
-        constexpr int kDraws = 64;
-        for (int draw = 0;; ++draw) {
-            attempted = parent / random_name();
-            const int fd = ::open(attempted.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            if (fd >= 0)
-                return std::unique_ptr<TempFile>(std::make_unique<PosixTempFile>(fd, attempted));
-            if (errno != EEXIST || draw + 1 == kDraws)
-                return last_error();
+        int fd = -1;
+        if (with_fresh_name(parent, attempted, [&](const fs::path& name) {
+                fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                return fd >= 0 ? 0 : -1;
+            }) != 0)
+            return last_error();
+        return std::unique_ptr<TempFile>(std::make_unique<PosixTempFile>(fd, attempted));
+    }
+
+    Result<bool> link(const fs::path& from, const fs::path& to) override
+    {
+        if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) == 0)
+            return true;
+        if (links_refused(errno))
+            return false;
+        return last_error();
+    }
+
+    Result<std::optional<fs::path>> link_temp_file(const fs::path& from, const fs::path& parent) override
+    {
+        fs::path name;
+        if (with_fresh_name(parent, name, [&](const fs::path& to) { return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0); }) == 0)
+            return std::optional<fs::path>(std::move(name));
+        if (links_refused(errno))
+            return std::optional<fs::path>();
+        return last_error();
+    }
+
+    Result<fs::path> copy_temp_file(const fs::path& from, const fs::path& parent) override
+    {
+        FileDescriptor in(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (in.get() < 0)
+            return last_error();
+        struct stat info {};
+        if (::fstat(in.get(), &info) != 0)
+            return last_error();
+        if (!S_ISREG(info.st_mode))
+            return fail(os_error_text(S_ISDIR(info.st_mode) ? EISDIR : EINVAL));
+        fs::path name;
+        int raw = -1;
+        if (with_fresh_name(parent, name, [&](const fs::path& to) {
+                raw = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 0777);
+                return raw >= 0 ? 0 : -1;
+            }) != 0)
+            return last_error();
+        FileDescriptor out(raw);
+        auto copied = copy_contents(in.get(), out.get());
+        if (copied && out.close() != 0)
+            copied = last_error();
+        if (!copied) {
+            ::unlink(name.c_str());
+            return std::move(copied).error();
+        }
+        return name;
+    }
+
+    Result<std::vector<DirectoryEntry>> list_directory(const fs::path& path) override
+    {
+        DIR* dir = ::opendir(path.c_str());
+        if (!dir)
+            return last_error();
+        std::unique_ptr<DIR, int (*)(DIR*)> owner(dir, ::closedir);
+        std::vector<DirectoryEntry> entries;
+        while (true) {
+            errno = 0;
+            const dirent* entry = ::readdir(dir);
+            if (!entry) {
+                if (errno != 0)
+                    return last_error();
+                return entries;
+            }
+            const std::string_view name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            struct stat info {};
+            // gone since the listing: not an entry any more
+            if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            const auto since_epoch = std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec);
+            entries.push_back(DirectoryEntry{std::string(name), kind_of(info.st_mode),
+                                             std::chrono::system_clock::time_point(
+                                                 std::chrono::duration_cast<std::chrono::system_clock::duration>(since_epoch))});
         }
     }
 

@@ -52,7 +52,46 @@ private:
     fs::path m_path;
 };
 
+bool is_temporary_name(std::string_view name)
+{
+    if (name.size() != 10 || name.substr(0, 4) != ".tmp")
+        return false;
+    for (const char c : name.substr(4))
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
+// Refreshes the backup from the current file: a second name for its bytes (a hard link where the
+// file system has them, else a byte copy) is renamed over the backup, so that the backup is at
+// every moment an old or a new whole file. The link keeps the old bytes because "state.json" is
+// only ever replaced by rename, never rewritten in place.
+Result<void> refresh_backup(platform::Files& files, const fs::path& dir, const fs::path& path, const fs::path& backup)
+{
+    auto linked = files.link_temp_file(path, dir);
+    if (!linked)
+        return std::move(linked).error();
+    auto copy = *linked ? Result<fs::path>(std::move(**linked)) : files.copy_temp_file(path, dir);
+    if (!copy)
+        return std::move(copy).error();
+    TempFileGuard guard(files, *copy);
+    if (auto renamed = files.rename(*copy, backup); !renamed)
+        return renamed;
+    guard.release();
+    return ok();
+}
+
 }  // namespace
+
+void remove_stale_temporaries(platform::Files& files, const fs::path& dir, std::chrono::system_clock::time_point now)
+{
+    auto entries = files.list_directory(dir);
+    if (!entries)
+        return;
+    for (const auto& entry : *entries)
+        if (entry.kind == platform::EntryKind::file && is_temporary_name(entry.name) && entry.modified < now - kStaleTemporaryAge)
+            (void)files.remove_file(dir / entry.name);
+}
 
 Result<std::optional<std::string>> load_state(platform::Files& files, AppLocks& locks)
 {
@@ -110,10 +149,13 @@ Result<void> write_state_document(platform::Files& files, std::string_view docum
     if (auto checked = core::reject_reparse_points(files, backup); !checked)
         return checked;
 
+    // what a save killed half-way left behind
+    remove_stale_temporaries(files, *dir, std::chrono::system_clock::now());
+
     // no backup before the first save
     if (auto entry = files.status(path); entry && entry->kind != platform::EntryKind::missing) {
-        if (auto copied = files.copy_file(path, backup); !copied)
-            return copied;
+        if (auto refreshed = refresh_backup(files, *dir, path, backup); !refreshed)
+            return refreshed;
     }
 
     fs::path attempted;

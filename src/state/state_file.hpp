@@ -9,7 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +31,12 @@ Result<std::optional<std::string>> load_state(platform::Files& files, AppLocks& 
 
 // Checks, backs up the current file and replaces it.
 Result<void> save_state(platform::Files& files, AppLocks& locks, std::string_view document);
+
+// Temporary files of the data folder (".tmp" and six letters or digits) last changed this long
+// ago are left over from a save that did not finish; younger ones may belong to a save running
+// in another process.
+inline constexpr std::chrono::minutes kStaleTemporaryAge{10};
+void remove_stale_temporaries(platform::Files& files, const std::filesystem::path& dir, std::chrono::system_clock::time_point now);
 
 // The two halves of a save without the lock, apart for measuring.
 Result<void> check_state_document(std::string_view document);

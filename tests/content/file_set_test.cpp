@@ -122,8 +122,8 @@ TEST(FileSet, IncompleteRollBackKeepsAndNamesTheBackupFolder)
     write_text(layout.target / "a.txt", "old a");
     layout.stage(0, "staged a");
     FaultyFiles files;
-    // renames: a -> backup, staged -> a, then the missing staged 1 fails, then the restore fails
-    files.fail_nth(Op::rename, 4, "Device or resource busy (os error 16)");
+    // renames: staged -> a, then the missing staged 1 fails, then the restore fails
+    files.fail_nth(Op::rename, 3, "Device or resource busy (os error 16)");
     auto written = content::write_file_set(files, layout.target, layout.staging, {"a.txt", "b.txt"});
     ASSERT_FALSE(written);
     const std::string& text = written.error().message;
@@ -136,45 +136,44 @@ TEST(FileSet, IncompleteRollBackKeepsAndNamesTheBackupFolder)
     EXPECT_EQ(backup.filename().string().substr(0, 4), ".tmp");
     EXPECT_EQ(backup.filename().string().size(), 10u);
     EXPECT_EQ(read_text(backup / "0"), "old a");
-    EXPECT_FALSE(fs::exists(layout.target / "a.txt"));  // the new file was deleted, the old one is in the backup
+    EXPECT_EQ(read_text(layout.target / "a.txt"), "staged a");  // never left missing: the old one is in the backup
 }
 
-// Ends the process just before the n-th rename of a commit; afterwards every old content is
-// either at its path or in the backup folder, and every path holds an old or a new content.
+// Ends the process just before the n-th rename or link of a commit; afterwards every path holds
+// its old or its new content (a file that was new may be absent), and none went missing.
 TEST(FileSetDeathTest, KilledMidCommitLosesNoFile)
 {
     GTEST_FLAG_SET(death_test_style, "fast");
     const std::vector<std::string> paths = {"a.txt", "sub/b.txt", "c.txt", "new.txt"};
-    const int renames = 3 + 4;
-    for (int n = 1; n <= renames; ++n) {
-        SCOPED_TRACE("killed before rename " + std::to_string(n));
-        Layout layout;
-        write_text(layout.target / "a.txt", "old a");
-        write_text(layout.target / "sub/b.txt", "old b");
-        write_text(layout.target / "c.txt", "old c");
-        for (std::size_t i = 0; i < paths.size(); ++i)
-            layout.stage(i, "new " + std::to_string(i));
-        EXPECT_EXIT(
-            {
-                FaultyFiles files;
-                files.set_hook([n, count = 0](Op op, const fs::path&) mutable {
-                    if (op == Op::rename && ++count == n)
-                        std::_Exit(3);
-                });
-                (void)content::write_file_set(files, layout.target, layout.staging, paths);
-                std::_Exit(0);
-            },
-            ::testing::ExitedWithCode(3), "");
+    const std::vector<std::pair<std::string, std::string>> old = {{"a.txt", "old a"}, {"sub/b.txt", "old b"}, {"c.txt", "old c"}, {"new.txt", ""}};
+    for (const bool links_refused : {false, true})
+        // three backups (a link, or a refused link and a copy) and four renames
+        for (int n = 1; n <= (links_refused ? 3 * 2 + 4 : 3 + 4); ++n) {
+            SCOPED_TRACE(std::string(links_refused ? "copies" : "links") + ", killed before step " + std::to_string(n));
+            Layout layout;
+            for (const auto& [path, text] : old)
+                if (!text.empty())
+                    write_text(layout.target / path, text);
+            for (std::size_t i = 0; i < paths.size(); ++i)
+                layout.stage(i, "new " + std::to_string(i));
+            EXPECT_EXIT(
+                {
+                    FaultyFiles files;
+                    if (links_refused)
+                        files.refuse_links();
+                    files.set_hook([n, count = 0](Op op, const fs::path&) mutable {
+                        if ((op == Op::rename || op == Op::link || op == Op::copy_file) && ++count == n)
+                            std::_Exit(3);
+                    });
+                    (void)content::write_file_set(files, layout.target, layout.staging, paths);
+                    std::_Exit(0);
+                },
+                ::testing::ExitedWithCode(3), "");
 
-        std::vector<std::string> kept;
-        for (const auto& entry : fs::directory_iterator(layout.target))
-            if (entry.path().filename() != ".tmpSTAGE" && entry.path().filename().string().rfind(".tmp", 0) == 0)
-                for (const auto& file : fs::directory_iterator(entry.path()))
-                    kept.push_back(read_text(file.path()));
-        for (const auto& [path, old] : std::vector<std::pair<std::string, std::string>>{{"a.txt", "old a"}, {"sub/b.txt", "old b"}, {"c.txt", "old c"}}) {
-            const bool at_place = fs::exists(layout.target / path) && read_text(layout.target / path) == old;
-            const bool in_backup = std::find(kept.begin(), kept.end(), old) != kept.end();
-            EXPECT_TRUE(at_place != in_backup) << path;
+            for (std::size_t i = 0; i < old.size(); ++i) {
+                const fs::path at = layout.target / old[i].first;
+                const std::string now = fs::exists(at) ? read_text(at) : "";
+                EXPECT_TRUE(now == old[i].second || now == "new " + std::to_string(i)) << old[i].first << ": " << now;
+            }
         }
-    }
 }

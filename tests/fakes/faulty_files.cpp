@@ -179,6 +179,30 @@ Result<std::unique_ptr<platform::OutputFile>> FaultyFiles::create_file(const fs:
     return std::unique_ptr<platform::OutputFile>(std::make_unique<FaultyOutputFile>(std::move(*file), path, *this));
 }
 
+Result<bool> FaultyFiles::link(const fs::path& from, const fs::path& to)
+{
+    KEST_FAULT(Op::link, to);
+    if (m_refuse_links)
+        return false;
+    return m_inner.link(from, to);
+}
+
+Result<std::optional<fs::path>> FaultyFiles::link_temp_file(const fs::path& from, const fs::path& parent)
+{
+    KEST_FAULT(Op::link_temp_file, from);
+    if (m_refuse_links)
+        return std::optional<fs::path>();
+    return m_inner.link_temp_file(from, parent);
+}
+
+Result<fs::path> FaultyFiles::copy_temp_file(const fs::path& from, const fs::path& parent)
+{
+    KEST_FAULT(Op::copy_temp_file, from);
+    return m_inner.copy_temp_file(from, parent);
+}
+
+Result<std::vector<platform::DirectoryEntry>> FaultyFiles::list_directory(const fs::path& path) { return m_inner.list_directory(path); }
+
 #undef KEST_FAULT
 
 }  // namespace fakes

@@ -12,7 +12,7 @@ namespace fakes {
 
 namespace fs = std::filesystem;
 
-enum class Op { status, create_directory, read_limited, make_temp_dir, create_temp_file, write, sync, copy_file, rename, remove_file, rename_no_replace, create_file };
+enum class Op { status, create_directory, read_limited, make_temp_dir, create_temp_file, write, sync, copy_file, rename, remove_file, rename_no_replace, create_file, link, link_temp_file, copy_temp_file };
 
 class FaultyFiles final : public platform::Files {
 public:
@@ -24,6 +24,8 @@ public:
     void fail_path(Op op, fs::path path, std::string text = "Injected failure (os error 13)");
     // Runs before each counted call (a test may end the process there).
     void set_hook(std::function<void(Op, const fs::path&)> hook) { m_hook = std::move(hook); }
+    // Answers link and link_temp_file as a file system without hard links does.
+    void refuse_links() { m_refuse_links = true; }
     int calls(Op op) const;
     // Paths handed to `op`, in call order.
     const std::vector<fs::path>& paths(Op op) const;
@@ -42,6 +44,10 @@ public:
     Result<void> remove_all(const fs::path& path) override;
     Result<void> sync_directory(const fs::path& path) override;
     Result<std::unique_ptr<platform::OutputFile>> create_file(const fs::path& path) override;
+    Result<bool> link(const fs::path& from, const fs::path& to) override;
+    Result<std::optional<fs::path>> link_temp_file(const fs::path& from, const fs::path& parent) override;
+    Result<fs::path> copy_temp_file(const fs::path& from, const fs::path& parent) override;
+    Result<std::vector<platform::DirectoryEntry>> list_directory(const fs::path& path) override;
 
     // Counts a call of `op`; true when it is to fail (then `error` holds the text).
     bool should_fail(Op op, const fs::path& path, std::string& error);
@@ -53,6 +59,7 @@ private:
     std::map<Op, std::vector<fs::path>> m_paths;
     std::map<std::pair<Op, fs::path>, std::string> m_path_faults;
     std::function<void(Op, const fs::path&)> m_hook;
+    bool m_refuse_links = false;
 };
 
 }  // namespace fakes

@@ -208,22 +208,29 @@ TEST(SaveState, EveryFailureLeavesTheFileAndNoTemporary)
     const struct {
         const char* name;
         Op op;
+        int nth;
+        bool links_refused;
         const char* message;  // %T: the temporary path in quotes
     } cases[] = {
-        {"backup copy", Op::copy_file, "Read-only file system (os error 30)"},
-        {"temporary file", Op::create_temp_file, "Read-only file system (os error 30) at path %T"},
-        {"write", Op::write, "Read-only file system (os error 30) at path %T"},
-        {"sync", Op::sync, "Read-only file system (os error 30)"},
-        {"rename", Op::rename, "failed to persist temporary file: Read-only file system (os error 30)"},
+        {"backup link", Op::link_temp_file, 1, false, "Read-only file system (os error 30)"},
+        {"backup copy without links", Op::copy_temp_file, 1, true, "Read-only file system (os error 30)"},
+        {"backup rename", Op::rename, 1, false, "Read-only file system (os error 30)"},
+        {"backup rename after a copy", Op::rename, 1, true, "Read-only file system (os error 30)"},
+        {"temporary file", Op::create_temp_file, 1, false, "Read-only file system (os error 30) at path %T"},
+        {"write", Op::write, 1, false, "Read-only file system (os error 30) at path %T"},
+        {"sync", Op::sync, 1, false, "Read-only file system (os error 30)"},
+        {"rename", Op::rename, 2, false, "failed to persist temporary file: Read-only file system (os error 30)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempHome home;
         bridge::AppLocks locks;
         FaultyFiles files;
+        if (c.links_refused)
+            files.refuse_links();
         ASSERT_TRUE(state::save_state(files, locks, kFirst));
         ASSERT_TRUE(state::save_state(files, locks, kFirst));
-        files.fail_nth(c.op, 1, "Read-only file system (os error 30)");
+        files.fail_nth(c.op, c.nth, "Read-only file system (os error 30)");
         auto saved = state::save_state(files, locks, kSecond);
         ASSERT_FALSE(saved);
         std::string expected = c.message;
@@ -233,11 +240,72 @@ TEST(SaveState, EveryFailureLeavesTheFileAndNoTemporary)
         }
         EXPECT_EQ(saved.error().message, expected);
         EXPECT_EQ(slurp(home.data_folder() / "state.json"), kFirst);
+        EXPECT_EQ(slurp(home.data_folder() / "state.backup.json"), kFirst);
         EXPECT_TRUE(temp_files(home.data_folder()).empty());
         // the lock was released
         EXPECT_TRUE(state::save_state(files, locks, kSecond));
         EXPECT_EQ(slurp(home.data_folder() / "state.json"), kSecond);
+        EXPECT_EQ(slurp(home.data_folder() / "state.backup.json"), kFirst);
     }
+}
+
+// The backup is a new file renamed into place, never the old one rewritten: the previous
+// backup's file keeps its bytes, and so does a read-only backup's.
+TEST(SaveState, TheBackupIsReplacedNotRewritten)
+{
+    for (const bool links_refused : {false, true}) {
+        SCOPED_TRACE(links_refused ? "byte copy" : "hard link");
+        TempHome home;
+        bridge::AppLocks locks;
+        FaultyFiles files;
+        if (links_refused)
+            files.refuse_links();
+        const fs::path backup = home.data_folder() / "state.backup.json";
+        ASSERT_TRUE(state::save_state(files, locks, kFirst));
+        ASSERT_TRUE(state::save_state(files, locks, kSecond));
+        fs::permissions(backup, fs::perms::owner_read);
+        // a second name of the backup as it is now
+        fs::create_hard_link(backup, home.data_folder() / "held");
+        ASSERT_TRUE(state::save_state(files, locks, kFirst));
+        EXPECT_EQ(slurp(backup), kSecond);
+        EXPECT_EQ(slurp(home.data_folder() / "held"), kFirst);
+        EXPECT_EQ(slurp(home.data_folder() / "state.json"), kFirst);
+        EXPECT_EQ(files.calls(Op::copy_temp_file), links_refused ? 2 : 0);
+        EXPECT_TRUE(temp_files(home.data_folder()).empty());
+    }
+}
+
+TEST(SaveState, RemovesOnlyStaleTemporariesOfItsOwnPattern)
+{
+    TempHome home;
+    const fs::path dir = home.data_folder();
+    const auto now = fs::file_time_type::clock::now();
+    const struct {
+        const char* name;
+        bool folder;
+        std::chrono::minutes age;
+        bool removed;
+    } cases[] = {
+        {".tmpAb12Cd", false, std::chrono::minutes(11), true},
+        {".tmpZZZZZZ", false, std::chrono::minutes(9), false},  // another launcher's save may be writing it
+        {".tmpAb12C", false, std::chrono::minutes(60), false},
+        {".tmpAb12Cde", false, std::chrono::minutes(60), false},
+        {".tmpAb-2Cd", false, std::chrono::minutes(60), false},
+        {"xtmpAb12Cd", false, std::chrono::minutes(60), false},
+        {".tmpFolder", true, std::chrono::minutes(60), false},
+    };
+    for (const auto& c : cases) {
+        if (c.folder)
+            fs::create_directories(dir / c.name);
+        else
+            put(dir / c.name, "left over");
+        fs::last_write_time(dir / c.name, now - c.age);
+    }
+    bridge::AppLocks locks;
+    ASSERT_TRUE(state::save_state(platform::real_files(), locks, kFirst));
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::exists(dir / c.name), !c.removed) << c.name;
+    EXPECT_EQ(slurp(dir / "state.json"), kFirst);
 }
 
 TEST(SaveState, AFailedBackupOnDiskLeavesTheStateFile)
