@@ -11,7 +11,7 @@ function hex(n: number, length: number) {
   return n.toString(16).padStart(8, "0").repeat(Math.ceil(length / 8)).slice(0, length);
 }
 
-function largeDocument() {
+export function largeDocument() {
   return {
     schemaVersion: 1,
     settings: { ...defaultLauncherState.settings },

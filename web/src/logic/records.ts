@@ -29,6 +29,12 @@ const canParseUrl: (text: string) => boolean =
         }
       };
 
+// An https address whose host is plain lower-case labels ending in a letter label, without port,
+// user or "xn--" label, and printable ASCII after it: one the URL parser always accepts, checked
+// without building it. Everything else goes to the parser.
+const PLAIN_HTTPS_URL = /^https:\/\/(?!(?:[^/?#]*[.])?xn--)(?:[a-z0-9](?:[a-z0-9-]*[a-z0-9])?\.)*[a-z](?:[a-z0-9-]*[a-z0-9])?(?:[/?#][\x21-\x7e]*)?$/;
+const isUrl = (text: string) => PLAIN_HTTPS_URL.test(text) || canParseUrl(text);
+
 const uuidText = () => z.string().regex(UUID);
 const urlText = () => z.string().refine(canParseUrl);
 const finiteNumber = (min: number, max: number) =>
@@ -188,18 +194,216 @@ function checkWith<S extends z.ZodType>(schema: S, value: unknown): Result<z.out
   return failure(issueText(checked.error.issues[0]!, value));
 }
 
-// Where the page may evaluate generated code (Node, tests) the checks run a compiled fast path;
-// the window's content security policy forbids it, so there the interpreted parser runs. A failing
-// value always goes through the interpreted parser, which names the first violation.
-const compiled = <S extends z.ZodType>(schema: S): S => (z.core.util.allowsEval.value ? z.compile(schema) : schema);
-const compiledState = compiled(launcherStateSchema);
-const compiledInstance = compiled(launcherInstanceSchema);
-const compiledSettings = compiled(launcherSettingsSchema);
-const compiledItem = compiled(contentItemSchema);
-const compiledProfile = compiled(publicProfileSchema);
+// The checks run a hand-written reading of the same rules first: it builds what the schema gives
+// (listed members in table order, defaults filled, names trimmed) and needs no generated code,
+// which the window's content security policy forbids. Whatever it does not accept for certain goes
+// to the schema, which decides and names the first violation.
+class Unsure {}
+const UNSURE = new Unsure();
 
-export const checkLauncherState = (value: unknown) => checkWith(compiledState, value);
-export const checkLauncherInstance = (value: unknown) => checkWith(compiledInstance, value);
-export const checkLauncherSettings = (value: unknown) => checkWith(compiledSettings, value);
-export const checkContentItem = (value: unknown) => checkWith(compiledItem, value);
-export const checkPublicProfile = (value: unknown) => checkWith(compiledProfile, value);
+function unsure(): never {
+  throw UNSURE;
+}
+
+type Input = Record<string, unknown>;
+type Output = Record<string, unknown>;
+
+function record(value: unknown): Input {
+  if (typeof value !== "object" || value === null || Object.getPrototypeOf(value) !== Object.prototype) unsure();
+  return value as Input;
+}
+
+function list<T>(value: unknown, item: (value: unknown) => T, max = Infinity): T[] {
+  if (!Array.isArray(value) || value.length > max) unsure();
+  const out = new Array<T>(value.length);
+  for (let i = 0; i < value.length; i++) out[i] = item(value[i]);
+  return out;
+}
+
+function text(value: unknown, max = Infinity): string {
+  if (typeof value !== "string" || value.length > max) unsure();
+  return value;
+}
+
+function matching(value: unknown, pattern: RegExp, max = Infinity): string {
+  if (!pattern.test(text(value, max))) unsure();
+  return value as string;
+}
+
+function oneOf<T extends string>(value: unknown, values: ReadonlySet<string>): T {
+  if (typeof value !== "string" || !values.has(value)) unsure();
+  return value as T;
+}
+
+function flag(value: unknown): boolean {
+  if (typeof value !== "boolean") unsure();
+  return value;
+}
+
+function numberIn(value: unknown, min: number, max: number, whole: boolean): number {
+  if (typeof value !== "number" || !(whole ? Number.isSafeInteger(value) : Number.isFinite(value)) || value < min || value > max) unsure();
+  return value;
+}
+
+// An optional member: absent stays absent; a member present but undefined is left to the schema.
+function optional(from: Input, to: Output, key: string, read: (value: unknown) => unknown) {
+  if (!(key in from)) return;
+  const value = from[key];
+  if (value === undefined) unsure();
+  to[key] = read(value);
+}
+
+// An optional text member that is present: undefined is left to the schema.
+function presentText(value: unknown): string {
+  if (value === undefined) unsure();
+  return text(value);
+}
+
+function withDefault<T>(value: unknown, read: (value: unknown) => T, fallback: () => T): T {
+  return value === undefined ? fallback() : read(value);
+}
+
+const CONTENT_TYPES: ReadonlySet<string> = new Set(contentTypes);
+const STATUSES: ReadonlySet<string> = new Set(["planned", "installed"]);
+const ORIGINS: ReadonlySet<string> = new Set(["user", "lumo", "modpack"]);
+const LOADERS: ReadonlySet<string> = new Set(loaders);
+const COVERS: ReadonlySet<string> = new Set(covers);
+const BANNER_PRESETS: ReadonlySet<string> = new Set(bannerPresets);
+const SKIN_MODELS: ReadonlySet<string> = new Set(["default", "slim"]);
+const ACCENTS: ReadonlySet<string> = new Set(accents);
+const emptyTexts = (): string[] => [];
+const texts_ = (value: unknown) => withDefault(value, (v) => list(v, (t) => text(t)), emptyTexts);
+
+function fastDownloadFile(value: unknown): DownloadFile {
+  const from = record(value);
+  const path = text(from.path);
+  if (path.length < 1) unsure();
+  const url = text(from.url);
+  if (!isUrl(url)) unsure();
+  const sha512 = text(from.sha512);
+  if (sha512.length !== 128 || !HEX.test(sha512)) unsure();
+  return { path, url, sha512 };
+}
+
+function fastOverrideFile(value: unknown): OverrideFile {
+  const from = record(value);
+  return { path: text(from.path), data: text(from.data) };
+}
+
+// the hot record of a large library: written without closures
+function fastContentItem(value: unknown): ContentItem {
+  const from = record(value);
+  const to: Output = {
+    id: text(from.id),
+    title: text(from.title),
+    versionId: text(from.versionId),
+    versionName: text(from.versionName),
+    type: oneOf(from.type, CONTENT_TYPES),
+  };
+  if ("icon" in from) to.icon = presentText(from.icon);
+  const files = from.files;
+  if (!Array.isArray(files)) unsure();
+  const checkedFiles = new Array<DownloadFile>(files.length);
+  for (let i = 0; i < files.length; i++) checkedFiles[i] = fastDownloadFile(files[i]);
+  to.files = checkedFiles;
+  to.status = oneOf(from.status, STATUSES);
+  to.enabled = from.enabled === undefined ? true : flag(from.enabled);
+  if ("addedAt" in from) to.addedAt = presentText(from.addedAt);
+  to.origin = from.origin === undefined ? "user" : oneOf(from.origin, ORIGINS);
+  return to as ContentItem;
+}
+
+function fastInstance(value: unknown): LauncherInstance {
+  const from = record(value);
+  const name = text(from.name).trim();
+  if (name.length < 1 || name.length > 48) unsure();
+  const to: Output = {
+    id: matching(from.id, UUID),
+    name,
+    version: matching(from.version, VERSION_ID),
+    loader: oneOf(from.loader, LOADERS),
+    memory: numberIn(from.memory, 2, 32, true),
+    cover: oneOf(from.cover, COVERS),
+    createdAt: text(from.createdAt),
+    content: list(from.content, fastContentItem),
+  };
+  optional(from, to, "loaderVersion", (v) => text(v, 64));
+  to.lumoPack = withDefault(from.lumoPack, flag, () => false);
+  to.lumoDisabled = texts_(from.lumoDisabled);
+  to.missingPresetMods = texts_(from.missingPresetMods);
+  optional(from, to, "icon", (v) => text(v));
+  optional(from, to, "coverImage", (v) => matching(v, JPEG_DATA_URL, 350_000));
+  optional(from, to, "sourcePack", (v) => {
+    const pack = record(v);
+    return { name: text(pack.name), version: text(pack.version) };
+  });
+  optional(from, to, "overrides", (v) => list(v, fastOverrideFile));
+  return to as LauncherInstance;
+}
+
+function fastBanner(value: unknown): BannerSelection {
+  const from = record(value);
+  const preset = oneOf<BannerSelection["preset"]>(from.preset, BANNER_PRESETS);
+  const pixels = withDefault(from.pixels, (v) => text(v), () => "");
+  if (pixels !== "" && (pixels.length !== BANNER_PIXELS_LENGTH || !BASE64_NO_PADDING.test(pixels))) unsure();
+  if (preset === "custom" && pixels.length !== BANNER_PIXELS_LENGTH) unsure();
+  return { preset, pixels, revision: matching(from.revision, UUID) };
+}
+
+function fastProfile(value: unknown): PublicProfile {
+  const from = record(value);
+  return {
+    id: matching(from.id, PROFILE_ID),
+    name: matching(from.name, PLAYER_NAME),
+    skin: matching(from.skin, PNG_DATA_URL, 1_500_000),
+    skinModel: oneOf(from.skinModel, SKIN_MODELS),
+  };
+}
+
+function fastSettings(value: unknown): LauncherSettings {
+  const from = record(value);
+  const to: Output = {};
+  optional(from, to, "banner", fastBanner);
+  to.bannerHistory = withDefault(from.bannerHistory, (v) => list(v, fastBanner, 6), () => []);
+  to.onboardingDone = withDefault(from.onboardingDone, flag, () => true);
+  optional(from, to, "publicProfile", fastProfile);
+  to.glass = numberIn(from.glass, 0, 100, false);
+  to.appearanceRevision = withDefault(from.appearanceRevision, (v) => (v === 2 ? 2 : unsure()), () => 2);
+  to.motion = flag(from.motion);
+  to.snapshots = flag(from.snapshots);
+  to.displayName = text(from.displayName, 24);
+  to.defaultLumoPack = withDefault(from.defaultLumoPack, flag, () => true);
+  to.discordPresence = withDefault(from.discordPresence, flag, () => true);
+  to.skinTracking = withDefault(from.skinTracking, flag, () => true);
+  to.skinNameplate = withDefault(from.skinNameplate, flag, () => true);
+  to.skinAnimationStrength = withDefault(from.skinAnimationStrength, (v) => numberIn(v, 0, 1.5, false), () => 1);
+  to.accent = withDefault(from.accent, (v) => oneOf(v, ACCENTS), () => "ice");
+  to.defaultMemory = withDefault(from.defaultMemory, (v) => numberIn(v, 2, 32, true), () => 4);
+  to.disabledPresetMods = withDefault(from.disabledPresetMods, (v) => list(v, (t) => text(t, 64), 64), emptyTexts);
+  to.updateChecks = withDefault(from.updateChecks, flag, () => true);
+  optional(from, to, "skin", (v) => text(v, 1_500_000));
+  return to as LauncherSettings;
+}
+
+function fastState(value: unknown): LauncherState {
+  const from = record(value);
+  if (from.schemaVersion !== 1) unsure();
+  return { schemaVersion: 1, instances: list(from.instances, fastInstance), settings: fastSettings(from.settings) };
+}
+
+function checkFast<S extends z.ZodType>(fast: (value: unknown) => z.output<S>, schema: S) {
+  return (value: unknown): Result<z.output<S>> => {
+    try {
+      return ok(fast(value));
+    } catch (error) {
+      if (error !== UNSURE) throw error;
+      return checkWith(schema, value);
+    }
+  };
+}
+
+export const checkLauncherState = checkFast(fastState, launcherStateSchema);
+export const checkLauncherInstance = checkFast(fastInstance, launcherInstanceSchema);
+export const checkLauncherSettings = checkFast(fastSettings, launcherSettingsSchema);
+export const checkContentItem = checkFast(fastContentItem, contentItemSchema);
+export const checkPublicProfile = checkFast(fastProfile, publicProfileSchema);
