@@ -26,6 +26,7 @@ void BlockPipeline::begin(platform::OutputFile& file)
 {
     std::scoped_lock lock(m_mutex);
     m_file = &file;
+    m_unsynced = 0;
     m_write_error.reset();
     m_buffers[m_current].clear();
 }
@@ -97,9 +98,16 @@ void BlockPipeline::write_loop()
         lock.unlock();
         // after a failure nothing more is written; the blocks still go back
         std::optional<CommandError> error;
-        if (!failed)
+        if (!failed) {
             if (auto written = m_file->write(m_buffers[index]); !written)
                 error = written.error();
+            // here, not on the receiving thread: starting write-back may wait for the disk
+            m_unsynced += m_buffers[index].size();
+            if (m_unsynced >= kWritebackBytes) {
+                m_file->begin_writeback();
+                m_unsynced = 0;
+            }
+        }
         lock.lock();
         if (error)
             m_write_error = std::move(error);

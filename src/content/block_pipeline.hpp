@@ -23,6 +23,9 @@ class BlockPipeline {
 public:
     static constexpr std::size_t kBlockBytes = 1024 * 1024;
     static constexpr std::size_t kBuffers = 4;
+    // The writer starts write-back of the file every so many bytes, so that the disk is busy
+    // while the body streams and the final sync finds little left.
+    static constexpr std::size_t kWritebackBytes = 8 * 1024 * 1024;
 
     BlockPipeline();
     ~BlockPipeline();
@@ -50,6 +53,7 @@ private:
     Result<void> write_failure();     // called with the mutex held
 
     platform::OutputFile* m_file = nullptr;
+    std::size_t m_unsynced = 0;  // written since the last write-back start; the writer's own
     Sha512Stream m_sha;
     std::array<std::string, kBuffers> m_buffers;
     std::array<int, kBuffers> m_users{};

@@ -1,6 +1,7 @@
 #include "content/downloads.hpp"
 
 #include "bridge/text_record.hpp"
+#include "content/background_sync.hpp"
 #include "content/file_set.hpp"
 #include "content/messages.hpp"
 #include "content/paths.hpp"
@@ -29,7 +30,6 @@ namespace fs = std::filesystem;
 
 constexpr long kRequestTimeoutSeconds = 180;
 constexpr auto kProgressInterval = std::chrono::milliseconds(200);
-constexpr std::uint64_t kWritebackBytes = 8 * 1024 * 1024;
 
 const std::string& cdn_host()
 {
@@ -114,9 +114,6 @@ Result<void> DownloadSink::on_chunk(std::string_view chunk)
             continue;
         if (auto handed = m_pipeline.submit(); !handed)
             return handed;
-        // keep the disk busy while the body streams, so that the final sync is short
-        if (m_bytes % kWritebackBytes < BlockPipeline::kBlockBytes)
-            m_file->begin_writeback();
     }
     return ok();
 }
@@ -124,14 +121,7 @@ Result<void> DownloadSink::on_chunk(std::string_view chunk)
 Result<std::string> DownloadSink::finish()
 {
     m_streaming = false;
-    auto digest = m_pipeline.finish();
-    if (!digest)
-        return digest;
-    if (auto synced = m_file->sync(); !synced)
-        return synced.error();
-    if (auto closed = m_file->close(); !closed)
-        return closed.error();
-    return digest;
+    return m_pipeline.finish();
 }
 
 namespace {
@@ -176,9 +166,13 @@ public:
         return url;
     }
 
-    // Blocking: fetches, stages, syncs and verifies one entry.
+    // Blocking: fetches, stages and verifies one entry, and hands its file over to be synced
+    // while the next one downloads.
     Result<void> fetch(std::size_t index, const DownloadFile& file, const http::Url& url)
     {
+        // an earlier file that could not be made durable ends the job before more is fetched
+        if (auto earlier = m_sync.failure())
+            return *earlier;
         DownloadSink sink(m_app.files(), m_pipeline, m_staging->path() / std::to_string(index), url, m_job_id, index, m_limits,
                           m_job_bytes, [this](const json& payload) { m_app.emit("download-progress", payload); });
         auto outcome = m_client->get(url, sink);
@@ -189,12 +183,21 @@ public:
             return digest.error();
         if (*digest != ascii_lower(file.sha512))
             return fail(msg::kChecksumMismatch + file.path);
+        m_sync.hand_over(sink.take_file());
         m_commit_list.push_back(file.path);
         return ok();
     }
 
-    // Blocking: moves every staged file into place.
-    Result<void> commit() { return write_file_set(m_app.files(), m_folder, m_staging->path(), m_commit_list); }
+    // Blocking: a failure of an entry's step, unless an earlier file's sync failed first.
+    Result<void> first_failure(Result<void> failure) { return m_sync.first_of(std::move(failure)); }
+
+    // Blocking: once every staged file is durable, moves them into place.
+    Result<void> commit()
+    {
+        if (auto synced = m_sync.wait(); !synced)
+            return synced;
+        return write_file_set(m_app.files(), m_folder, m_staging->path(), m_commit_list);
+    }
 
 private:
     App& m_app;
@@ -207,6 +210,8 @@ private:
     std::set<std::string> m_seen;
     std::vector<std::string> m_commit_list;
     std::uint64_t m_job_bytes = 0;
+    // last, so that it is done with the staged files before the staging folder goes
+    BackgroundSync m_sync;
 };
 
 }  // namespace
@@ -219,12 +224,13 @@ asio::awaitable<Result<void>> download_job(bridge::App& app, fs::path instance_f
         co_return opened;
     // strictly one entry after the other: the next is looked at once this one is verified
     for (std::size_t index = 0; index < files.size(); ++index) {
-        auto url = job.admit(files[index]);
-        if (!url)
-            co_return url.error();
-        auto fetched = co_await core::run_blocking([&] { return job.fetch(index, files[index], *url); });
-        if (!fetched)
-            co_return fetched;
+        Result<void> failed = ok();
+        if (auto url = job.admit(files[index]); !url)
+            failed = std::move(url).error();
+        else if (auto fetched = co_await core::run_blocking([&] { return job.fetch(index, files[index], *url); }); !fetched)
+            failed = std::move(fetched);
+        if (!failed)
+            co_return co_await core::run_blocking([&] { return job.first_failure(std::move(failed)); });
     }
     co_return co_await core::run_blocking([&] { return job.commit(); });
 }

@@ -57,8 +57,10 @@ public:
 
     Result<void> on_head(const http::ResponseHead& head) override;
     Result<void> on_chunk(std::string_view chunk) override;
-    // Syncs the staged file and gives its SHA-512 (lower case); closes it.
+    // Writes what is left of the body and gives its SHA-512 (lower case). The staged file stays
+    // open, not yet synced: take_file() hands it on.
     Result<std::string> finish();
+    std::unique_ptr<platform::OutputFile> take_file() { return std::move(m_file); }
 
 private:
     platform::Files& m_files;
