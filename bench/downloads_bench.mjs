@@ -6,11 +6,11 @@
 // Needs nginx (Debian's nginx-light; installed here when missing and run as root).
 import { execFile, execFileSync, spawn } from "node:child_process";
 import { chmodSync, createWriteStream, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
 import { makeHome, startBridge } from "../tests/bridge/harness.mjs";
+import { freePort } from "../tests/desktop/webdriver.mjs";
 import { INSTANCE_ID } from "../tests/bridge/content_fixtures.mjs";
 import { CDN_HOST, patternChunks, patternSha512, testCertificates } from "../tests/bridge/https_services.mjs";
 
@@ -33,17 +33,6 @@ if (!haveNginx()) {
     process.exit(2);
   }
   execFileSync("apt-get", ["install", "-y", "--no-install-recommends", "nginx-light"], { stdio: "inherit" });
-}
-
-async function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.listen(0, "127.0.0.1", () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-    server.on("error", reject);
-  });
 }
 
 async function writePattern(path, length) {

@@ -10,7 +10,7 @@ export const ROOT = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 export const BUILD = process.env.KEST_BUILD_DIR ?? join(ROOT, "build");
 export const LAUNCHER = join(BUILD, "kest-client-automation");
 
-async function freePort() {
+export async function freePort() {
   return new Promise((resolve, reject) => {
     const server = createServer();
     server.listen(0, "127.0.0.1", () => {
