@@ -1,4 +1,4 @@
-// Measures save_state on a 32 MiB document: the check, the write (backup copy, temporary
+// Measures save_state on a 32 MiB document: the check, the write (backup link, temporary
 // file, write, fsync, rename) and, for comparison, a plain write and fsync of the same bytes.
 // Run by hand: build/save_state_bench [runs]. Uses a private XDG_DATA_HOME below $TMPDIR.
 
@@ -85,7 +85,7 @@ int main(int argc, char** argv)
     const double c = median(check), w = median(write), p = median(plain);
     std::printf("document: %zu bytes, %d runs, medians\n", document.size(), runs);
     std::printf("check:              %8.1f ms  (%.0f MB/s)\n", c * 1e3, mb / c);
-    std::printf("write (backup, temp, fsync, rename): %8.1f ms\n", w * 1e3);
+    std::printf("write (backup link, temp, fsync, rename): %8.1f ms\n", w * 1e3);
     std::printf("save total:         %8.1f ms\n", (c + w) * 1e3);
     std::printf("plain write+fsync:  %8.1f ms\n", p * 1e3);
     std::printf("save / plain:       %8.2f\n", (c + w) / p);

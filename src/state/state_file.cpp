@@ -66,9 +66,10 @@ bool is_temporary_name(std::string_view name)
 // file system has them, else a byte copy) is renamed over the backup, so that the backup is at
 // every moment an old or a new whole file. The link keeps the old bytes because "state.json" is
 // only ever replaced by rename, never rewritten in place.
-Result<void> refresh_backup(platform::Files& files, const fs::path& dir, const fs::path& path, const fs::path& backup)
+Result<void> refresh_backup(platform::Files& files, const fs::path& dir, const fs::path& path, const fs::path& backup, bool regular)
 {
-    auto linked = files.link_temp_file(path, dir);
+    // only a regular file is linked; the copy refuses anything else with the system's text
+    auto linked = regular ? files.link_temp_file(path, dir) : Result<std::optional<fs::path>>(std::nullopt);
     if (!linked)
         return std::move(linked).error();
     auto copy = *linked ? Result<fs::path>(std::move(**linked)) : files.copy_temp_file(path, dir);
@@ -154,7 +155,7 @@ Result<void> write_state_document(platform::Files& files, std::string_view docum
 
     // no backup before the first save
     if (auto entry = files.status(path); entry && entry->kind != platform::EntryKind::missing) {
-        if (auto refreshed = refresh_backup(files, *dir, path, backup); !refreshed)
+        if (auto refreshed = refresh_backup(files, *dir, path, backup, entry->kind == platform::EntryKind::file); !refreshed)
             return refreshed;
     }
 

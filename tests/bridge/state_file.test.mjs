@@ -68,16 +68,15 @@ describe("load_state", () => {
       assert.deepEqual(temporaries(home.dataDir), []);
     }));
 
-  it("a FIFO as the backup answers promptly and leaves state.json", () =>
+  it("a FIFO as the backup answers promptly and is replaced by the backup", () =>
     withBridge(async (bridge, home, statePath) => {
       assert.deepEqual(await bridge.call("save_state", { json: '{"schemaVersion":1}' }), { ok: null });
       execFileSync("mkfifo", [join(home.dataDir, "state.backup.json")]);
       const started = Date.now();
-      assert.deepEqual(await bridge.call("save_state", { json: '{"schemaVersion":1,"n":2}' }), {
-        err: "Invalid argument (os error 22)",
-      });
+      assert.deepEqual(await bridge.call("save_state", { json: '{"schemaVersion":1,"n":2}' }), { ok: null });
       assert.ok(Date.now() - started < 5000);
-      assert.equal(readFileSync(statePath, "utf8"), '{"schemaVersion":1}');
+      assert.equal(readFileSync(statePath, "utf8"), '{"schemaVersion":1,"n":2}');
+      assert.equal(readFileSync(join(home.dataDir, "state.backup.json"), "utf8"), '{"schemaVersion":1}');
     }));
 });
 

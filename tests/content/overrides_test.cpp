@@ -19,11 +19,11 @@ TEST(WriteOverrides, FailedRestoreKeepsTheBackupAndNamesIt)
     const fs::path instance = scratch.path();
     fakes::write_text(instance / "config/a.json", "old");
     FaultyFiles files;
-    // renames: old a.json to the backup, staged 0 in, staged 1 in (fails); then the roll-back
-    // cannot delete the new a.json
+    // renames: staged 0 in as the new b.txt, staged 1 over a.json, staged 2 in (fails); then the
+    // roll-back puts the old a.json back but cannot delete the new b.txt
     files.fail_nth(Op::rename, 3, "Read-only file system (os error 30)");
-    files.fail_path(Op::remove_file, instance / "config/a.json", "Device or resource busy (os error 16)");
-    auto written = content::write_override_files(files, instance, {{"config/a.json", "bmV3"}, {"b.txt", "Yg=="}});
+    files.fail_path(Op::remove_file, instance / "b.txt", "Device or resource busy (os error 16)");
+    auto written = content::write_override_files(files, instance, {{"b.txt", "Yg=="}, {"config/a.json", "bmV3"}, {"c.txt", "Yw=="}});
     ASSERT_FALSE(written);
     const std::string prefix = "Read-only file system (os error 30) Wiederherstellung unvollständig. Sicherung: ";
     ASSERT_EQ(written.error().message.substr(0, prefix.size()), prefix);

@@ -67,6 +67,6 @@ export function run() {
   const doc = largeDocument();
   console.log(`state document check, ${INSTANCES} instances x ${ITEMS} items`);
   median("checkLauncherState", () => checkLauncherState(doc).ok);
-  // what the window runs: its content security policy rules out generated code
-  median("interpreted parser", () => launcherStateSchema.safeParse(doc, { jitless: true }).success);
+  // the schema alone without generated code, as the window ran the check before
+  median("schema, interpreted", () => launcherStateSchema.safeParse(doc, { jitless: true }).success);
 }
