@@ -116,7 +116,8 @@ Result<Checked> check_instance(const json& instance)
     }
 
     const json* memory = member(instance, "memory");
-    if (!memory || !memory->is_number_unsigned() || memory->get<std::uint64_t>() < 2 || memory->get<std::uint64_t>() > 32)
+    // a negative number is read as a signed integer, a fraction or exponent as a float
+    if (!memory || !memory->is_number_integer() || memory->get<std::int64_t>() < 2 || memory->get<std::int64_t>() > 32)
         return fail(msg::kBadMemory);
     checked.memory = memory->get<std::uint64_t>();
 
