@@ -17,6 +17,9 @@ const HAND_OVER =
   "An Prism übergeben. Falls die Ersteinrichtung erscheint: Microsoft-Konto dort hinzufügen und diese Instanz starten. Welten und Spieleinstellungen liegen im angezeigten Prism-Spielordner.";
 const CORE = readFileSync(join(ROOT, "game-mods", "kest-core-mc26.3-0.3.0-test.12.jar"));
 const FABRIC = readFileSync(join(ROOT, "game-mods", "fabric-api-0.164.0+26.3.jar"));
+const RUNNING_SETUP = "Bitte Prism zuerst vollständig schließen. Kest bereitet dann die gewählte Instanz vor und öffnet Prism erneut.";
+const RUNNING_LAUNCH =
+  "Bitte Minecraft und alle Prism-Fenster vollständig schließen. Danach kann Kest die Mods sicher abgleichen und den Start anstoßen.";
 const sha512 = (bytes) => createHash("sha512").update(bytes).digest("hex");
 
 function installStandIn(home) {
@@ -122,12 +125,8 @@ describe("prism launch", { concurrency: false }, () => {
 
           // the stand-in sleeps: both commands refuse before reading or writing anything
           const before = listTree(prismData);
-          assert.deepEqual(await bridge.call("open_prism_setup", { instanceId: ID }), {
-            err: "Bitte Prism zuerst vollständig schließen. Kest bereitet dann die gewählte Instanz vor und öffnet Prism erneut.",
-          });
-          assert.deepEqual(await bridge.call("launch_with_prism", { instanceId: ID }), {
-            err: "Bitte Minecraft und alle Prism-Fenster vollständig schließen. Danach kann Kest die Mods sicher abgleichen und den Start anstoßen.",
-          });
+          assert.deepEqual(await bridge.call("open_prism_setup", { instanceId: ID }), { err: RUNNING_SETUP });
+          assert.deepEqual(await bridge.call("launch_with_prism", { instanceId: ID }), { err: RUNNING_LAUNCH });
           assert.deepEqual(listTree(prismData), before);
           // the operation lock is free again: a content command that only tries it gets through
           assert.deepEqual(await bridge.call("set_content_enabled", { instanceId: ID, paths: [], enabled: true }), { ok: null });
@@ -164,6 +163,33 @@ describe("prism launch", { concurrency: false }, () => {
             err: "mods/sodium.jar wurde in Prism verändert. Bitte die Datei dort sichern oder entfernen, bevor Kest sie ersetzt.",
           });
         } finally {
+          await endStandIn(record);
+        }
+      },
+    );
+  });
+
+  it("a second hand-over waits for the first and then finds Prism running", async () => {
+    let record;
+    await withBridge(
+      {
+        prepare: (home) => {
+          record = join(home.root, "stand-in.json");
+          installStandIn(home);
+          saveState(home, survival(home));
+          return { KEST_STAND_IN_RECORD: record, KEST_STAND_IN_SLEEP_MS: "30000" };
+        },
+      },
+      async (bridge) => {
+        try {
+          bridge.send("open_prism_setup", { instanceId: ID });
+          bridge.send("launch_with_prism", { instanceId: ID });
+          // either may take the lock first; the other one waits and then finds the stand-in running
+          const replies = [await bridge.nextReply(), await bridge.nextReply()];
+          assert.equal(replies[0].ok.instanceId, FOLDER);
+          assert.ok([RUNNING_SETUP, RUNNING_LAUNCH].includes(replies[1].err), JSON.stringify(replies[1]));
+        } finally {
+          await until(() => existsSync(record));
           await endStandIn(record);
         }
       },

@@ -297,25 +297,27 @@ TEST(PreparePrismInstance, BracedIdGetsTheLowerCaseFolderAndKeepsItsTextAsOwner)
     EXPECT_TRUE(p.prepare());
 }
 
-TEST(PreparePrismInstance, FailedCommitOfANewInstanceLeavesNoFolder)
+TEST(PreparePrismInstance, FailureWhileBuildingANewInstanceLeavesNoFolder)
 {
-    Preparation p;
-    fakes::FaultyFiles files;
-    files.fail_nth(fakes::Op::rename, 3);
-    auto prepared = p.prepare(files);
-    ASSERT_FALSE(prepared);
-    EXPECT_EQ(p.prism_files(), (Snapshot{{"instances", "<dir>"}}));
-}
-
-TEST(PreparePrismInstance, FailedFinalRenameLeavesNoFolder)
-{
-    Preparation p;
-    fakes::FaultyFiles files;
-    files.fail_nth(fakes::Op::rename_no_replace, 1);
-    auto prepared = p.prepare(files);
-    ASSERT_FALSE(prepared);
-    EXPECT_EQ(prepared.error().message, "Injected failure (os error 5)");
-    EXPECT_EQ(p.prism_files(), (Snapshot{{"instances", "<dir>"}}));
+    const struct {
+        const char* name;
+        fakes::Op op;
+        int nth;
+    } cases[] = {
+        {"commit of the files", fakes::Op::rename, 3},
+        {"rename of the staging folder", fakes::Op::rename_no_replace, 1},
+        {"staging of a file", fakes::Op::write, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Preparation p;
+        fakes::FaultyFiles files;
+        files.fail_nth(c.op, c.nth);
+        auto prepared = p.prepare(files);
+        ASSERT_FALSE(prepared);
+        EXPECT_EQ(prepared.error().message, "Injected failure (os error 5)");
+        EXPECT_EQ(p.prism_files(), (Snapshot{{"instances", "<dir>"}}));
+    }
 }
 
 }  // namespace
