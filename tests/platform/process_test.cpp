@@ -72,6 +72,26 @@ TEST(SpawnQuiet, StartsWithArgumentsNullStreamsAndNoInheritedDescriptor)
     EXPECT_TRUE(gone) << "the reaper thread did not collect the child";
 }
 
+TEST(IsProgramRunning, AnEndedChildNotYetWaitedForDoesNotRun)
+{
+    StandIn stand_in;
+    ::setenv("KEST_STAND_IN_SLEEP_MS", "0", 1);
+    auto child = platform::spawn_quiet({stand_in.program, {}});
+    ::unsetenv("KEST_STAND_IN_SLEEP_MS");
+    ASSERT_TRUE(child) << child.error().message;
+    const fs::path stat = "/proc/" + std::to_string(child->pid) + "/stat";
+    bool zombie = false;
+    for (int i = 0; i < 500 && !zombie; ++i) {
+        const std::string text = fakes::read_text(stat);
+        zombie = text.find(") Z ") != std::string::npos;
+        if (!zombie)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(zombie);
+    EXPECT_FALSE(*platform::is_program_running(stand_in.name));
+    ASSERT_TRUE(platform::reap_in_background(*child));
+}
+
 TEST(SpawnQuiet, MissingProgramFails)
 {
     auto child = platform::spawn_quiet({"/nonexistent/prismlauncher", {}});
