@@ -1,5 +1,4 @@
 import { describe, expect, it } from "vitest";
-import type { Call } from "../../bridge/bridge";
 import { contentItem, instance, SHA512 } from "../fixtures/documents";
 import { modrinthFixture } from "../fixtures/modrinth";
 import { MODS_NEED_LOADER } from "../messages";
@@ -29,7 +28,7 @@ function harness(options: { desktop?: boolean; replies?: Replies; target?: Launc
   const call = (async (name: string, args: Record<string, unknown>) => {
     calls.push([name, args]);
     return options.replies?.[name]?.(args) ?? ok(null);
-  }) as unknown as Call;
+  }) as never;
   const fixture = options.fixture ?? modrinthFixture();
   const host: ContentHost = {
     desktop: options.desktop ?? true,

@@ -1,10 +1,9 @@
 // The interface's side of content: adding catalogue projects, installing planned files through the
 // back end, switching content, and importing modpacks and instance files as new instances.
-import type { Call } from "../../bridge/bridge";
 import type { ModrinthClient, SearchHit } from "../catalogue";
-import type { ContentItem, DownloadFile, LauncherInstance } from "../records";
+import type { ContentItem, DownloadFile, LauncherInstance, OverrideFile } from "../records";
 import { resolveDependencies } from "../resolution";
-import { errorText } from "../result";
+import { errorText, type Result } from "../result";
 import { randomUuid } from "../state";
 import { sendJobEvent } from "./jobs";
 import { MAX_ARCHIVE_BYTES, importKind, importModpackArchive, isCdnAddress, readInstanceFileOf } from "./modpack";
@@ -35,10 +34,17 @@ import {
   otherVersionInstalled,
 } from "./texts";
 
+/** The three content commands, as the bridge's call function offers them. */
+export type ContentCommands = {
+  (name: "install_files", args: { instanceId: string; files: DownloadFile[]; jobId: string }): Promise<Result<null>>;
+  (name: "write_overrides", args: { instanceId: string; files: OverrideFile[] }): Promise<Result<null>>;
+  (name: "set_content_enabled", args: { instanceId: string; paths: string[]; enabled: boolean }): Promise<Result<null>>;
+};
+
 /** What the content actions need of the root component and the platform. */
 export interface ContentHost {
   desktop: boolean;
-  call: Call;
+  call: ContentCommands;
   client: ModrinthClient;
   /** where job events go (the window) */
   events: EventTarget;

@@ -1,6 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { DownloadProgress } from "../../bridge/commands";
-import { JOB_EVENT, reduceJobs, sendJobEvent, watchDownloadJobs, progressLine, type DownloadJob, type JobAction } from "./jobs";
+import { JOB_EVENT, reduceJobs, type DownloadProgress, sendJobEvent, watchDownloadJobs, progressLine, type DownloadJob, type JobAction } from "./jobs";
 
 const queued = (id: string, files = ["mods/a.jar", "mods/b.jar"]): JobAction => ({ kind: "job", detail: { phase: "queued", id, files } });
 const progress = (jobId: string, index: number, bytes: number, totalBytes: number | null): JobAction => ({

@@ -1,6 +1,13 @@
 // The download list of the running interface: install jobs announced on the page and moved by the
 // back end's "download-progress" events.
-import type { DownloadProgress } from "../../bridge/commands";
+
+/** The payload of a "download-progress" event. */
+export interface DownloadProgress {
+  jobId: string;
+  index: number;
+  bytes: number;
+  totalBytes: number | null;
+}
 
 export const JOB_EVENT = "kest-download-job";
 export const MAX_JOBS = 10;
