@@ -42,7 +42,7 @@ function harness(options: { desktop?: boolean; replies?: Replies; target?: Launc
       operation = text;
       operations.push(text);
     },
-    targetInstance: () => (target ? instances.get(target.id) : undefined),
+    instance: (id) => (id === undefined ? undefined : instances.get(id)),
     updateInstance: (id, change) => instances.set(id, change(instances.get(id)!)),
     addInstance: (made) => {
       added.push(made);
@@ -52,6 +52,7 @@ function harness(options: { desktop?: boolean; replies?: Replies; target?: Launc
   return {
     actions: contentActions(host),
     host,
+    targetId: target?.id,
     calls,
     notices,
     operations,
@@ -92,7 +93,7 @@ const hit = (id: string, title: string, type = "mod") => ({ project_id: id, proj
 describe("addProject", () => {
   it("resolves, merges and installs at once in desktop mode", async () => {
     const h = harness();
-    await h.actions.addProject(hit("ChnTop01", "Chain Top"));
+    await h.actions.addProject(hit("ChnTop01", "Chain Top"), h.targetId);
     const content = h.current().content;
     expect(content.map((item) => [item.id, item.status])).toEqual([
       ["ChnLow01", "installed"],
@@ -118,7 +119,7 @@ describe("addProject", () => {
     ["ChnLow01", "Chain Low", "Chain Low zur Instanz hinzugefügt. Installation im Instanzmenü."],
   ])("in browser preview only records %s as planned", async (id, title, notice) => {
     const h = harness({ desktop: false });
-    await h.actions.addProject(hit(id, title));
+    await h.actions.addProject(hit(id, title), h.targetId);
     expect(h.notices).toEqual([notice]);
     expect(h.calls).toEqual([]);
     expect(h.current().content.every((item) => item.status === "planned")).toBe(true);
@@ -127,7 +128,7 @@ describe("addProject", () => {
   it("keeps an installed item of the same version and still installs the planned ones", async () => {
     const low = contentItem({ id: "ChnLow01", versionId: "ClV30000", status: "installed", enabled: false, addedAt: "2025-05-05T00:00:00.000Z", files: [{ path: "mods/chnlow01-3.0.0.jar", url: `${CDN}/x.jar`, sha512: SHA512 }] });
     const h = harness({ target: instance({ content: [low] }) });
-    await h.actions.addProject(hit("ChnMid01", "Chain Middle"));
+    await h.actions.addProject(hit("ChnMid01", "Chain Middle"), h.targetId);
     expect(h.current().content[0]).toEqual(low);
     expect((h.calls[0]![1].files as { path: string }[]).map((file) => file.path)).toEqual(["mods/chnmid01-1.0.0.jar"]);
   });
@@ -135,7 +136,7 @@ describe("addProject", () => {
   it("shows a failure of the resolution and changes nothing", async () => {
     const vanilla = instance({ loader: "vanilla", content: [] });
     const h = harness({ target: vanilla });
-    await h.actions.addProject(hit("ChnTop01", "Chain Top"));
+    await h.actions.addProject(hit("ChnTop01", "Chain Top"), h.targetId);
     expect(h.notices).toEqual([MODS_NEED_LOADER]);
     expect(h.current()).toBe(vanilla);
     expect(h.operations).toEqual([texts.CHECKING_VERSIONS, null]);
@@ -143,12 +144,12 @@ describe("addProject", () => {
 
   it("asks for a target instance first, and does nothing while an operation runs", async () => {
     const none = harness({ target: null });
-    await none.actions.addProject(hit("ChnTop01", "Chain Top"));
+    await none.actions.addProject(hit("ChnTop01", "Chain Top"), none.targetId);
     expect(none.notices).toEqual([texts.CHOOSE_TARGET_FIRST]);
     const busy = harness();
     busy.busyWith("Modpack wird geprüft …");
-    await busy.actions.addProject(hit("ChnTop01", "Chain Top"));
-    await busy.actions.addProject(hit("Pack0001", "Pack", "modpack"));
+    await busy.actions.addProject(hit("ChnTop01", "Chain Top"), busy.targetId);
+    await busy.actions.addProject(hit("Pack0001", "Pack", "modpack"), busy.targetId);
     expect([busy.notices, busy.calls, busy.current().content]).toEqual([[], [], []]);
   });
 });
@@ -324,7 +325,7 @@ describe("catalogue modpacks", () => {
         return typeof served === "function" ? served() : served;
       },
     });
-    await h.actions.addProject({ project_id: PACK_ID, project_type: "modpack", title: "Pack", icon_url: `${CDN}/icon.png` });
+    await h.actions.addProject({ project_id: PACK_ID, project_type: "modpack", title: "Pack", icon_url: `${CDN}/icon.png` }, undefined);
     return { ...h, fetched, bytes };
   }
 

@@ -54,7 +54,8 @@ export interface ContentHost {
   /** true while a long operation runs */
   isBusy(): boolean;
   setOperationText(text: string | null): void;
-  targetInstance(): LauncherInstance | undefined;
+  /** the newest value of an instance of the document */
+  instance(id: string | undefined): LauncherInstance | undefined;
   /** applies `change` to the newest value of that instance */
   updateInstance(id: string, change: (current: LauncherInstance) => LauncherInstance): void;
   addInstance(instance: LauncherInstance): void;
@@ -209,10 +210,11 @@ export function contentActions(host: ContentHost) {
     });
   }
 
-  async function addProject(hit: Hit): Promise<void> {
+  /** Adds a catalogue project to the target instance; a modpack becomes an instance of its own. */
+  async function addProject(hit: Hit, targetId: string | undefined): Promise<void> {
     if (host.isBusy()) return;
     if (hit.project_type === "modpack") return importCatalogueModpack(hit);
-    const target = host.targetInstance();
+    const target = host.instance(targetId);
     if (!target) {
       host.showNotice(CHOOSE_TARGET_FIRST);
       return;
