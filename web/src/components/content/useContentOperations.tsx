@@ -8,7 +8,6 @@ import { modrinth, type SearchHit } from "../../logic/catalogue";
 import { createdNotice } from "../../logic/instance/create";
 import type { ContentItem, LauncherInstance } from "../../logic/records";
 import type { LauncherApi } from "../workspace/launcherApi";
-import { useDownloadJobs } from "./useDownloadJobs";
 
 export const IMPORT_ACCEPT = ".mrpack,.lumo.json,.kest.json";
 
@@ -48,13 +47,13 @@ export interface ContentOperations {
   setContentEnabled(instance: LauncherInstance, item: ContentItem, enabled: boolean): void;
   /** The new-instance dialog's creation step: add, install in desktop mode, then the notice. */
   finishCreation(instance: LauncherInstance): Promise<void>;
-  /** Download jobs for the settings page. */
+  /** Download jobs for the settings page (the root component's list). */
   downloadJobs: DownloadJob[];
 }
 
 export function useContentOperations(api: LauncherApi): ContentOperations {
   const actions = useActions(api);
-  const downloadJobs = useDownloadJobs();
+  const downloadJobs = api.downloadJobs;
   const current = useRef(api);
   current.current = api;
   return useMemo(

@@ -5,7 +5,7 @@ import { MODS_NEED_LOADER } from "../messages";
 import type { ContentItem, LauncherInstance } from "../records";
 import { failure, ok, type Result } from "../result";
 import { contentActions, downloadModpack, mergeResolved, type ContentHost } from "./actions";
-import { buildZip } from "./fixtures/zip";
+import { buildZip } from "./fixtures/zip.mjs";
 import { JOB_EVENT, type JobEventDetail } from "./jobs";
 import * as texts from "./texts";
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { SHA512 } from "../fixtures/documents";
 import { checkLauncherInstance, type LauncherInstance } from "../records";
-import { buildZip, type FixtureEntry } from "./fixtures/zip";
+import { buildZip, type FixtureEntry } from "./fixtures/zip.mjs";
 import {
   MAX_ARCHIVE_BYTES,
   cutName,

@@ -1,6 +1,6 @@
 import { zipSync } from "fflate";
 import { describe, expect, it } from "vitest";
-import { buildZip, bytesOf, deflateBomb } from "./fixtures/zip";
+import { buildZip, bytesOf, deflateBomb } from "./fixtures/zip.mjs";
 import { INVALID_ZIP, unzipArchive, unknownCompression, type ZipEntryInfo } from "./zip";
 
 const text = (bytes: Uint8Array | undefined) => (bytes ? new TextDecoder().decode(bytes) : undefined);

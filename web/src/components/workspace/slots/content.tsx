@@ -7,6 +7,7 @@ export type { GameVersion } from "../../../logic/instance/versions";
 export { NewInstanceDialog, type NewInstanceDialogProps } from "../../instance/NewInstanceDialog";
 export { CoverUpload } from "../../instance/CoverUpload";
 export { DownloadQueue } from "../../content/DownloadQueue";
+export { useDownloadJobs } from "../../content/useDownloadJobs";
 export {
   useContentOperations,
   useInstanceFiles,
