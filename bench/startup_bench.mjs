@@ -3,9 +3,10 @@
 // window with a static page, measured side by side.
 // Run by hand: scripts/headless.sh node bench/startup_bench.mjs [runs]
 import { execFileSync } from "node:child_process";
-import { readFileSync, readdirSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { BUILD, startLauncher, waitFor } from "../tests/desktop/webdriver.mjs";
+import { children } from "./processes.mjs";
 
 const runs = Number(process.argv[2] ?? 7);
 const binaries = { launcher: join(BUILD, "kest-client-automation"), bare: join(BUILD, "bench-bare-webview") };
@@ -19,20 +20,6 @@ function startEpochMs(pid) {
   return Date.now() - (uptime - startTicks / ticks) * 1000;
 }
 
-function children(pid) {
-  const found = [];
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      if (parent === pid) found.push(Number(entry), ...children(Number(entry)));
-    } catch {
-      // the process ended meanwhile
-    }
-  }
-  return found;
-}
 
 function pssKiB(pid) {
   const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");

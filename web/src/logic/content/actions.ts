@@ -8,7 +8,6 @@ import { randomUuid } from "../state";
 import { sendJobEvent } from "./jobs";
 import { MAX_ARCHIVE_BYTES, importKind, importModpackArchive, isCdnAddress, readInstanceFileOf } from "./modpack";
 import {
-  ARCHIVE_TOO_LARGE,
   CHECKING_MODPACK,
   CHECKING_VERSIONS,
   CHECKSUM_MISMATCH,
@@ -261,10 +260,7 @@ export function contentActions(host: ContentHost) {
         let instance: LauncherInstance;
         if (kind === "instance-file") instance = await readInstanceFileOf(file);
         else if (kind === "archive") {
-          // refused before the file is read at all
-          if (file.size > MAX_ARCHIVE_BYTES) throw new Error(ARCHIVE_TOO_LARGE);
-          const archive = await importModpackArchive(new Uint8Array(await file.arrayBuffer()));
-          instance = await client.refreshContentTitles(archive);
+          instance = await client.refreshContentTitles(await importModpackArchive(file));
         } else throw new Error(WRONG_FILE_KIND);
         await addImported(instance, IMPORTED_FOR_DESKTOP);
       } catch (reason) {

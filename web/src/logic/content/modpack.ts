@@ -170,12 +170,15 @@ function valid(value: unknown): LauncherInstance {
   return checked.value;
 }
 
-/** Reads a modpack archive into a new instance with planned content; throws the user's text. */
-export async function importModpackArchive(bytes: Uint8Array): Promise<LauncherInstance> {
-  if (bytes.length > MAX_ARCHIVE_BYTES) throw new Error(ARCHIVE_TOO_LARGE);
+/**
+ * Reads a modpack archive (its bytes, or a chosen file, of which only the directory, the index and
+ * the overrides are read) into a new instance with planned content; throws the user's text.
+ */
+export async function importModpackArchive(archive: Uint8Array | Blob): Promise<LauncherInstance> {
+  if ((archive instanceof Uint8Array ? archive.length : archive.size) > MAX_ARCHIVE_BYTES) throw new Error(ARCHIVE_TOO_LARGE);
   let count = 0;
   let total = 0;
-  const entries = await unzipArchive(bytes, (entry) => {
+  const entries = await unzipArchive(archive, (entry) => {
     count += 1;
     total += entry.originalSize;
     if (count > MAX_ENTRIES || entry.originalSize > MAX_ENTRY_BYTES || total > MAX_UNPACKED_BYTES)

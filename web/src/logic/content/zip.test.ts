@@ -58,6 +58,29 @@ describe("unzipArchive", () => {
     ).rejects.toThrow("stop");
   });
 
+  it("reads a file only where the directory and the accepted entries lie", async () => {
+    const archive = buildZip([
+      { name: "skip/big.bin", data: new Uint8Array(4 * 1024 * 1024), method: 0 },
+      { name: "keep/a.txt", data: "a".repeat(5000) },
+      { name: "keep/b.txt", data: "b", method: 0 },
+      { name: "skip/more.bin", data: new Uint8Array(2 * 1024 * 1024), method: 0 },
+    ]);
+    let read = 0;
+    class CountingBlob extends Blob {
+      override slice(start?: number, end?: number) {
+        read += (end ?? this.size) - (start ?? 0);
+        return super.slice(start, end);
+      }
+    }
+    const entries = await unzipArchive(new CountingBlob([archive]), (entry) => entry.name.startsWith("keep/"));
+    expect([...entries].map(([name, bytes]) => [name, text(bytes)])).toEqual([
+      ["keep/a.txt", "a".repeat(5000)],
+      ["keep/b.txt", "b"],
+    ]);
+    expect(entries).toEqual(await unzipArchive(archive, (entry) => entry.name.startsWith("keep/")));
+    expect(read).toBeLessThan(400 * 1024);
+  });
+
   it("keeps names such as __proto__ as plain keys", async () => {
     const entries = await unzipArchive(buildZip([{ name: "__proto__", data: "p" }, { name: "constructor", data: "c" }]), all);
     expect(entries).toBeInstanceOf(Map);

@@ -22,6 +22,7 @@ export type ZipFilter = (entry: ZipEntryInfo) => boolean;
 
 interface Located extends ZipEntryInfo {
   headerOffset: number;
+  nameLength: number;
 }
 
 const EOCD = 0x06054b50;
@@ -39,31 +40,50 @@ const broken = (): never => {
   throw new Error(INVALID_ZIP);
 };
 
+/** Random access to an archive: its bytes in memory, or a file read piece by piece. */
+export interface ZipSource {
+  size: number;
+  read(offset: number, length: number): Promise<Uint8Array>;
+}
+
+export function zipSource(archive: Uint8Array | Blob): ZipSource {
+  if (archive instanceof Uint8Array)
+    return { size: archive.length, read: async (offset, length) => archive.subarray(offset, offset + length) };
+  return {
+    size: archive.size,
+    read: async (offset, length) => new Uint8Array(await archive.slice(offset, offset + length).arrayBuffer()),
+  };
+}
+
+/** Little-endian fields of one piece of the archive, addressed by their offset in the archive. */
 class Reader {
   private readonly view: DataView;
-  constructor(readonly bytes: Uint8Array) {
+  constructor(
+    readonly bytes: Uint8Array,
+    readonly base = 0,
+  ) {
     this.view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   }
-  private check(offset: number, length: number) {
-    if (offset < 0 || offset + length > this.bytes.length) broken();
+  private at(offset: number, length: number) {
+    const at = offset - this.base;
+    if (at < 0 || at + length > this.bytes.length) broken();
+    return at;
   }
   u16(offset: number) {
-    this.check(offset, 2);
-    return this.view.getUint16(offset, true);
+    return this.view.getUint16(this.at(offset, 2), true);
   }
   u32(offset: number) {
-    this.check(offset, 4);
-    return this.view.getUint32(offset, true);
+    return this.view.getUint32(this.at(offset, 4), true);
   }
   u64(offset: number) {
-    this.check(offset, 8);
-    const value = this.view.getUint32(offset + 4, true) * 2 ** 32 + this.view.getUint32(offset, true);
+    const at = this.at(offset, 8);
+    const value = this.view.getUint32(at + 4, true) * 2 ** 32 + this.view.getUint32(at, true);
     if (!Number.isSafeInteger(value)) broken();
     return value;
   }
   slice(offset: number, length: number) {
-    this.check(offset, length);
-    return this.bytes.subarray(offset, offset + length);
+    const at = this.at(offset, length);
+    return this.bytes.subarray(at, at + length);
   }
 }
 
@@ -76,26 +96,40 @@ function decodeName(bytes: Uint8Array, flags: number): string {
   return name;
 }
 
-function endRecord(reader: Reader): number {
-  const last = reader.bytes.length - 22;
-  // the record ends the file, followed by a comment of at most 65,535 bytes
-  for (let at = last; at >= 0 && at >= last - 65_535; at--) if (reader.u32(at) === EOCD) return at;
-  return broken();
-}
-
-function* directory(reader: Reader): Generator<Located> {
-  const end = endRecord(reader);
-  let count = reader.u16(end + 10);
-  let offset = reader.u32(end + 16);
-  if (count === 0xffff || offset === 0xffffffff) {
+/** Where the central directory lies, from the end record (or its 64-bit form). */
+async function locateDirectory(source: ZipSource): Promise<{ count: number; offset: number; size: number }> {
+  // the end record ends the file, followed by a comment of at most 65,535 bytes; the 64-bit
+  // locator stands right before it
+  const tailStart = Math.max(0, source.size - 22 - 65_535 - 20);
+  const tail = new Reader(await source.read(tailStart, source.size - tailStart), tailStart);
+  let end = -1;
+  for (let at = source.size - 22; at >= tailStart && at >= source.size - 22 - 65_535; at--)
+    if (tail.u32(at) === EOCD) {
+      end = at;
+      break;
+    }
+  if (end < 0) broken();
+  let count = tail.u16(end + 10);
+  let size = tail.u32(end + 12);
+  let offset = tail.u32(end + 16);
+  if (count === 0xffff || size === 0xffffffff || offset === 0xffffffff) {
     const locator = end - 20;
-    if (locator >= 0 && reader.u32(locator) === ZIP64_LOCATOR) {
-      const record = reader.u64(locator + 8);
-      if (reader.u32(record) !== ZIP64_EOCD) broken();
-      count = reader.u64(record + 32);
-      offset = reader.u64(record + 48);
+    if (locator >= tailStart && tail.u32(locator) === ZIP64_LOCATOR) {
+      const at = tail.u64(locator + 8);
+      if (at + 56 > source.size) broken();
+      const record = new Reader(await source.read(at, 56), at);
+      if (record.u32(at) !== ZIP64_EOCD) broken();
+      count = record.u64(at + 32);
+      size = record.u64(at + 40);
+      offset = record.u64(at + 48);
     }
   }
+  if (offset + size > source.size) broken();
+  return { count, offset, size };
+}
+
+function* directory(reader: Reader, count: number): Generator<Located> {
+  let offset = reader.base;
   for (let index = 0; index < count; index++) {
     if (reader.u32(offset) !== CENTRAL) broken();
     const flags = reader.u16(offset + 8);
@@ -118,15 +152,33 @@ function* directory(reader: Reader): Generator<Located> {
       if (size === 0xffffffff) (size = reader.u64(field)), (field += 8);
       if (headerOffset === 0xffffffff) headerOffset = reader.u64(field);
     }
-    yield { name, size, originalSize, compression, headerOffset };
+    yield { name, size, originalSize, compression, headerOffset, nameLength };
     offset += 46 + nameLength + extraLength + commentLength;
   }
 }
 
-function packedData(reader: Reader, entry: Located): Uint8Array {
+// a local header may carry another name and extra field than the directory: at most this much more
+const LOCAL_SLACK = 30 + 2 * 65_535;
+
+/** Reads the accepted entries' local headers and data in few pieces: nearby entries share one read. */
+async function readPieces(source: ZipSource, entries: readonly Located[]): Promise<Reader[]> {
+  const ranges = entries
+    .map((entry) => [entry.headerOffset, Math.min(source.size, entry.headerOffset + LOCAL_SLACK + entry.nameLength + entry.size)] as const)
+    .sort((a, b) => a[0] - b[0]);
+  const merged: [number, number][] = [];
+  for (const [start, end] of ranges) {
+    const last = merged[merged.length - 1];
+    if (last && start <= last[1]) last[1] = Math.max(last[1], end);
+    else merged.push([start, end]);
+  }
+  return Promise.all(merged.map(async ([start, end]) => new Reader(await source.read(start, end - start), start)));
+}
+
+function packedData(pieces: readonly Reader[], entry: Located): Uint8Array {
   const at = entry.headerOffset;
-  if (reader.u32(at) !== LOCAL) broken();
-  return reader.slice(at + 30 + reader.u16(at + 26) + reader.u16(at + 28), entry.size);
+  const piece = pieces.find((candidate) => at >= candidate.base && at < candidate.base + candidate.bytes.length);
+  if (!piece || piece.u32(at) !== LOCAL) broken();
+  return piece!.slice(at + 30 + piece!.u16(at + 26) + piece!.u16(at + 28), entry.size);
 }
 
 /** Inflates raw deflate data to exactly `expected` bytes; more or less output is broken data. */
@@ -151,15 +203,19 @@ async function inflateExactly(packed: Uint8Array, expected: number, pause: () =>
 
 /**
  * Unpacks the entries that `filter` accepts, keyed by entry name in directory order. The filter
- * sees every entry before any is unpacked. Yields to the page between slices of work.
+ * sees every entry before any is unpacked. Of a file, only the directory and the accepted entries
+ * are read. Yields to the page between slices of work.
  */
-export async function unzipArchive(bytes: Uint8Array, filter: ZipFilter): Promise<Map<string, Uint8Array>> {
-  const reader = new Reader(bytes);
+export async function unzipArchive(archive: Uint8Array | Blob, filter: ZipFilter): Promise<Map<string, Uint8Array>> {
+  const source = zipSource(archive);
+  const { count, offset, size } = await locateDirectory(source);
+  const listing = new Reader(await source.read(offset, size), offset);
   const accepted: Located[] = [];
-  for (const entry of directory(reader)) {
-    const { headerOffset: _, ...info } = entry;
+  for (const entry of directory(listing, count)) {
+    const { headerOffset: _, nameLength: __, ...info } = entry;
     if (filter(info)) accepted.push(entry);
   }
+  const pieces = await readPieces(source, accepted);
 
   let since = performance.now();
   const pause = async () => {
@@ -170,7 +226,7 @@ export async function unzipArchive(bytes: Uint8Array, filter: ZipFilter): Promis
 
   const entries = new Map<string, Uint8Array>();
   for (const entry of accepted) {
-    const packed = packedData(reader, entry);
+    const packed = packedData(pieces, entry);
     if (entry.compression === 0) {
       if (entry.size !== entry.originalSize) broken();
       entries.set(entry.name, packed.slice());
