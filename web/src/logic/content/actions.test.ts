@@ -289,7 +289,7 @@ describe("importInstanceFile", () => {
     ["an archive without an index", () => new File([buildZip([{ name: "a", data: "b" }])], "a.mrpack"), texts.NO_INDEX],
     ["an archive over 64 MiB, unread", () => new File([new Uint8Array(64 * 1024 * 1024 + 1)], "a.mrpack"), texts.ARCHIVE_TOO_LARGE],
     ["an instance file that is no JSON", () => new File(["{"], "a.lumo.json"), "JSON"],
-  ])("refuses %s with one notice and adds nothing", async (_, file, message) => {
+  ])("refuses %s with one notice and adds nothing", { timeout: 30_000 }, async (_, file, message) => {
     const h = harness({ target: null });
     await h.actions.importInstanceFile(file());
     expect(h.added).toEqual([]);

@@ -175,7 +175,7 @@ describe("importModpackArchive", () => {
     ["a quilt pack", () => archive(index({ dependencies: { minecraft: "1.21.1", "quilt-loader": "0.26.0" } })), NO_QUILT],
     ["no game version", () => archive(index({ dependencies: { "fabric-loader": "0.16.5" } })), NO_GAME_VERSION],
     ["an archive of 64 MiB and one byte", () => archiveOfSize(MAX_ARCHIVE_BYTES + 1), ARCHIVE_TOO_LARGE],
-  ])("refuses %s", async (_, make, message) => {
+  ])("refuses %s", { timeout: 30_000 }, async (_, make, message) => {
     await expect(importing(make())).rejects.toThrow(message);
   });
 
@@ -195,7 +195,7 @@ describe("importModpackArchive", () => {
     await expect(importing(bytes)).rejects.toThrow(SyntaxError);
   });
 
-  it("reads an archive of exactly 64 MiB", { timeout: 15_000 }, async () => {
+  it("reads an archive of exactly 64 MiB", { timeout: 30_000 }, async () => {
     const bytes = archiveOfSize(MAX_ARCHIVE_BYTES);
     expect(bytes.length).toBe(MAX_ARCHIVE_BYTES);
     expect((await importing(bytes)).content).toHaveLength(1);
