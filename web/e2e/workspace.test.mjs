@@ -145,7 +145,7 @@ describe("dialogs", () => {
     assert.equal(await page.locator(".toast").innerText(), "Instanz aus der Liste entfernt.");
     await page.clock.runFor(400);
     assert.deepEqual((await saves(app)).at(-1).instances.map((i) => i.name), ["Bleibt"]);
-    await page.getByRole("button", { name: "Entdecken" }).click();
+    await page.getByRole("navigation", { name: "Hauptnavigation" }).getByRole("button", { name: "Entdecken" }).click();
     assert.equal(await page.getByRole("combobox", { name: "Zielinstanz" }).inputValue(), "");
     await app.close();
   });
