@@ -39,9 +39,13 @@ describe("nested dialogs", () => {
     await page.getByRole("button", { name: "Zweiten öffnen" }).click();
     const second = page.getByRole("dialog", { name: "Zweiter" });
     assert.equal(await second.getAttribute("class"), "modal modal-wide");
-    assert.equal(await focused(page), "Schließen");
+    assert.equal(await focused(page), "Schließen", "no field: the first focusable element");
     await page.keyboard.press("Tab");
-    assert.equal(await focused(page), "Schließen", "a dialog with one focusable element keeps it");
+    assert.equal(await focused(page), "Eigener Fokus");
+    await page.keyboard.press("Tab");
+    assert.equal(await focused(page), "Schließen", "Tab on the last wraps to the first");
+    await page.keyboard.press("Shift+Tab");
+    assert.equal(await focused(page), "Eigener Fokus", "Shift+Tab on the first wraps to the last");
     await page.keyboard.press("Escape");
     assert.equal(await second.count(), 0);
     assert.equal(await page.getByRole("dialog", { name: "Erster" }).count(), 1);
@@ -51,6 +55,15 @@ describe("nested dialogs", () => {
     assert.equal(await page.getByRole("dialog").count(), 0);
     assert.equal(await focused(page), "Ersten öffnen");
     assert.deepEqual(await backdrop(page), { inert: false, hidden: null });
+    await page.close();
+  });
+
+  it("give the focus back to the opener also when a field of the dialog focused itself", async () => {
+    const page = await open("?autofocus");
+    await page.getByRole("button", { name: "Zweiten öffnen" }).click();
+    await page.getByRole("dialog", { name: "Zweiter" }).waitFor();
+    await page.keyboard.press("Escape");
+    assert.equal(await focused(page), "Zweiten öffnen");
     await page.close();
   });
 
