@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { instanceRecord, launchBrowser, openLauncher, openWorkspace, saves, serveDist } from "./harness.mjs";
+import { documentWith, instanceRecord, launchBrowser, openLauncher, openWorkspace, saves, serveDist } from "./harness.mjs";
 
 let server, browser;
 before(async () => {
@@ -83,6 +83,21 @@ describe("saving", () => {
     assert.equal(last.instances[0].name, "x".repeat(48));
     await slider.press("End");
     assert.equal(await slider.inputValue(), "32");
+    await app.close();
+  });
+});
+
+describe("saving in the browser preview", () => {
+  it("keeps the document in local storage, and saves at once when the page goes", async () => {
+    const world = instanceRecord({ name: "Welt" });
+    const app = await openLauncher(browser, server.url, { storage: documentWith([world]) });
+    const { page } = app;
+    await page.getByRole("button", { name: "Ohne Anmeldung ansehen" }).click();
+    const field = await openSettingsTab(app, "Welt");
+    await field.press("Z");
+    await page.reload();
+    const stored = JSON.parse(await page.evaluate(() => localStorage.getItem("lumo.state.v1")));
+    assert.equal(stored.instances[0].name, "WeltZ");
     await app.close();
   });
 });
