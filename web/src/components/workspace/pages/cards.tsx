@@ -47,12 +47,11 @@ export interface ProjectCardProps {
 
 export function ProjectCard({ project, added, busy, onAdd }: ProjectCardProps) {
   const [iconFailed, setIconFailed] = useState(false);
-  const icon = project.icon_url && !iconFailed ? project.icon_url : null;
   return (
     <article className="project-card">
       <div className="project-head">
-        {icon ? (
-          <img className="project-icon" src={icon} alt="" loading="lazy" onError={() => setIconFailed(true)} />
+        {project.icon_url ? (
+          <img className="project-icon" src={project.icon_url} alt="" loading="lazy" hidden={iconFailed} onError={() => setIconFailed(true)} />
         ) : (
           <span className="project-icon placeholder" aria-hidden="true">
             <Package size={18} />
