@@ -96,6 +96,7 @@ export function NewInstanceDialog({
           <input
             aria-label="Name"
             autoFocus
+            data-autofocus
             required
             maxLength={48}
             placeholder="Zum Beispiel: Survival mit Freunden"
