@@ -5,10 +5,12 @@
 
 #include "auth/auth_state.hpp"
 #include "discord/presence_state.hpp"
+#include "platform/environment.hpp"
 #include "platform/thread.hpp"
 #include "shell/app_context.hpp"
 #include "shell/shell.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -41,9 +43,32 @@ constexpr std::size_t kContextStack = 8 * 1024 * 1024;
     end_process(101);
 }
 
+#ifdef KEST_AUTOMATION
+// The automation build (never shipped) lets tests send the web requests to local stand-ins: a CA
+// file to trust besides the system's, and curl CONNECT_TO entries separated by spaces.
+HttpTransport test_transport()
+{
+    HttpTransport transport;
+    if (auto ca = platform::env("KEST_TEST_CA"))
+        transport.extra_ca_file = *ca;
+    if (auto entries = platform::env("KEST_TEST_CONNECT_TO")) {
+        std::size_t start = 0;
+        while (start < entries->size()) {
+            const std::size_t end = std::min(entries->find(' ', start), entries->size());
+            if (end > start)
+                transport.connect_to.push_back(entries->substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    return transport;
+}
+#else
+HttpTransport test_transport() { return {}; }
+#endif
+
 class LauncherApp final : public App {
 public:
-    explicit LauncherApp(platform::WebViewApp& web) : m_web(web) {}
+    explicit LauncherApp(platform::WebViewApp& web) : m_web(web), m_transport(test_transport()) {}
     platform::Files& files() override { return platform::real_files(); }
     platform::Desktop& desktop() override { return platform::real_desktop(); }
     void emit(std::string_view event, const json& payload) override

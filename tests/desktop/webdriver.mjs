@@ -114,6 +114,12 @@ export async function startLauncher({ env = {}, binary = LAUNCHER, recordExit = 
       const key = Object.keys(element)[0];
       return request("POST", s(`/element/${element[key]}/click`), {});
     },
+    // Chooses a file of this machine in a file input.
+    chooseFile: async (css, path) => {
+      const element = await api.find(css);
+      const key = Object.keys(element)[0];
+      return request("POST", s(`/element/${element[key]}/value`), { text: path });
+    },
     actions: (actions) => request("POST", s("/actions"), { actions }),
     driverLog: () => driverLog,
     // The launcher's exit status once it has ended (with recordExit).
