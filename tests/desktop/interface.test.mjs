@@ -54,7 +54,8 @@ describe("the interface in the window", () => {
       await waitFor(async () => (await launcher.execute("return document.querySelector('[role=dialog]') === null && !document.querySelector('.workspace').inert")), { what: "dialog closed" });
       const before = readFileSync(join(home.dataDir, "state.json"), "utf8");
       assert.equal(before, stored, "nothing written during the run");
-      await launcher.click(".title-bar .window-close");
+      // the window goes before the click's reply could come back
+      await launcher.execute("setTimeout(() => document.querySelector('.title-bar .window-close').click(), 0); return null;");
       assert.equal(await launcher.exitStatus(), 0);
       const saved = JSON.parse(readFileSync(join(home.dataDir, "state.json"), "utf8"));
       assert.deepEqual(saved.instances.map((i) => i.name), ["Nordwelt"]);
