@@ -118,22 +118,31 @@ describe("start-up screen and gate", () => {
 });
 
 describe("a stored document that fails its check", () => {
-  it("shows the load-error screen, saves nothing, and loads again on retry", async () => {
-    const broken = JSON.stringify({ schemaVersion: 1, instances: "keine", settings: {} });
-    const app = await openLauncher(browser, server.url, { desktop: true, clock: true, replies: { load_state: { ok: broken } } });
-    const { page } = app;
-    await page.clock.runFor(2000);
-    await page.getByRole("heading", { name: "Daten konnten nicht geladen werden" }).waitFor();
-    assert.equal(await page.getByRole("alert").textContent(), DAMAGED);
-    assert.equal((await app.calls("auth_configuration")).length, 1, "the sign-in calls still run");
-    assert.equal((await app.calls("restore_account")).length, 1);
-    await app.setReply("load_state", { ok: documentWith([instanceRecord({ name: "Zurück" })]) });
-    await page.getByRole("button", { name: "Erneut versuchen" }).click();
-    await page.clock.runFor(10);
-    await page.locator(".login-screen").waitFor();
-    assert.equal((await app.calls("load_state")).length, 2);
-    assert.equal((await app.calls("save_state")).length, 0);
-    await app.close();
+  it("shows the load-error screen with the failure's text, saves nothing, and loads again on retry", async () => {
+    const cases = [
+      [{ ok: JSON.stringify({ schemaVersion: 1, instances: "keine", settings: {} }) }, DAMAGED],
+      [{ ok: "{nicht json" }, /JSON/],
+      [{ ok: 42 }, "Die Antwort des Launchers konnte nicht gelesen werden."],
+      [{ err: "Zugriff verweigert (os error 13)" }, "Zugriff verweigert (os error 13)"],
+    ];
+    for (const [reply, text] of cases) {
+      const app = await openLauncher(browser, server.url, { desktop: true, clock: true, replies: { load_state: reply } });
+      const { page } = app;
+      await page.clock.runFor(2000);
+      await page.getByRole("heading", { name: "Daten konnten nicht geladen werden" }).waitFor();
+      const shown = await page.getByRole("alert").textContent();
+      if (text instanceof RegExp) assert.match(shown, text);
+      else assert.equal(shown, text);
+      assert.equal((await app.calls("auth_configuration")).length, 1, "the sign-in calls still run");
+      assert.equal((await app.calls("restore_account")).length, 1);
+      await app.setReply("load_state", { ok: documentWith([instanceRecord({ name: "Zurück" })]) });
+      await page.getByRole("button", { name: "Erneut versuchen" }).click();
+      await page.clock.runFor(10);
+      await page.locator(".login-screen").waitFor();
+      assert.equal((await app.calls("load_state")).length, 2);
+      assert.equal((await app.calls("save_state")).length, 0);
+      await app.close();
+    }
   });
 
   it("in the browser preview leaves the stored text as it was, also when the page goes", async () => {
