@@ -142,6 +142,23 @@ describe("instance page", () => {
     await app.close();
   });
 
+  it("shows the switch bar for 500 ms after the last opening of an instance page", async () => {
+    const app = await openWorkspace(env.browser, env.server.url, { instances: [instanceRecord({ name: "Eins" }), instanceRecord({ name: "Zwei" })] });
+    const { page } = app;
+    const bar = page.getByRole("progressbar", { name: "Instanz wechseln" });
+    await page.locator(".sidebar-instance-open", { hasText: "Eins" }).click();
+    await page.clock.runFor(300);
+    assert.equal(await bar.count(), 1);
+    await page.locator(".sidebar-instance-open", { hasText: "Zwei" }).click();
+    await page.clock.runFor(300);
+    assert.equal(await bar.count(), 1, "the second opening starts the 500 ms again");
+    assert.equal(await page.locator(".hero-content h1").textContent(), "Zwei");
+    assert.equal(await page.locator(".sidebar-instance.selected").innerText().then((t) => t.split("\n")[0]), "Zwei");
+    await page.clock.runFor(200);
+    assert.equal(await bar.count(), 0);
+    await app.close();
+  });
+
   it("opens the instance folder in desktop mode and shows its failure as a notice", async () => {
     const world = instanceRecord({ name: "Welt" });
     const app = await openWorkspace(env.browser, env.server.url, { instances: [world], replies: { open_instance_folder: { err: "Ordner fehlt." } } });
