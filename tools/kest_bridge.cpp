@@ -8,6 +8,9 @@
 //   --host NAME=ORIGIN  service origin override (repeatable)
 //   --window LABEL      label of the stand-in calling window (default "main"; "none": no window)
 //   --foreign           calls come from a page that is not our own
+//   --dialog-answer PATH  the stand-in file dialog picks PATH ("cancel": the user cancels;
+//                       without the switch every dialog fails)
+//   --dialog-log FILE   the stand-in file dialog appends each request to FILE as a JSON line
 
 #include "auth/auth_state.hpp"
 #include "core/runtime.hpp"
@@ -17,6 +20,8 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <fstream>
+#include <optional>
 #include <iostream>
 #include <mutex>
 #include <string>
@@ -30,6 +35,25 @@ void write_line(const bridge::json& line)
     std::scoped_lock lock(g_output);
     std::cout << line.dump(-1, ' ', false, bridge::json::error_handler_t::replace) << "\n" << std::flush;
 }
+
+// The file dialog, scripted by the switches: one fixed answer, each request logged.
+class StandInDialog final : public platform::FileDialog {
+public:
+    Result<std::optional<std::filesystem::path>> pick_file(const platform::FileDialogRequest& request) override
+    {
+        if (!log.empty()) {
+            std::ofstream out(log, std::ios::app);
+            out << bridge::json{{"title", request.title}, {"filter", request.filter_name}, {"patterns", request.patterns}}.dump() << "\n";
+        }
+        if (!answer)
+            return fail("kest-bridge: no dialog answer given");
+        if (*answer == "cancel")
+            return std::optional<std::filesystem::path>();
+        return std::optional<std::filesystem::path>(*answer);
+    }
+    std::optional<std::string> answer;
+    std::string log;
+};
 
 class BridgeApp final : public bridge::App {
 public:
@@ -45,7 +69,9 @@ public:
         std::_Exit(code);
     }
     const bridge::HttpTransport& transport() const override { return m_transport; }
+    platform::FileDialog& file_dialog() override { return m_dialog; }
     bridge::HttpTransport m_transport;
+    StandInDialog m_dialog;
 };
 
 // A window that keeps its frame in memory, for the shell's window commands.
@@ -102,6 +128,10 @@ int main(int argc, char** argv)
             window_label = next();
         else if (arg == "--foreign")
             own_page = false;
+        else if (arg == "--dialog-answer")
+            app.m_dialog.answer = next();
+        else if (arg == "--dialog-log")
+            app.m_dialog.log = next();
         else {
             std::cerr << "kest-bridge: unknown switch " << arg << "\n";
             return 2;
