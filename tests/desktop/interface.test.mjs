@@ -5,7 +5,7 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { describe, it } from "node:test";
 import { join } from "node:path";
 import { makeHome } from "../bridge/harness.mjs";
-import { startLauncher, waitFor } from "./webdriver.mjs";
+import { sleep, startLauncher, waitFor } from "./webdriver.mjs";
 
 const DAMAGED =
   "Die gespeicherten Daten sind beschädigt oder stammen aus einer anderen Version. Sie wurden nicht überschrieben.";
@@ -54,7 +54,8 @@ describe("the interface in the window", () => {
       await waitFor(async () => (await launcher.execute("return document.querySelector('[role=dialog]') === null && !document.querySelector('.workspace').inert")), { what: "dialog closed" });
       const before = readFileSync(join(home.dataDir, "state.json"), "utf8");
       assert.equal(before, stored, "nothing written during the run");
-      await launcher.click(".title-bar .window-close");
+      // the window goes before the click's reply could come back
+      await launcher.execute("setTimeout(() => document.querySelector('.title-bar .window-close').click(), 0); return null;");
       assert.equal(await launcher.exitStatus(), 0);
       const saved = JSON.parse(readFileSync(join(home.dataDir, "state.json"), "utf8"));
       assert.deepEqual(saved.instances.map((i) => i.name), ["Nordwelt"]);
@@ -76,6 +77,34 @@ describe("the interface in the window", () => {
       await launcher.click(".boot-screen .button");
       await waitFor(async () => (await text(launcher, ".boot-screen")) !== null, { what: "load-error screen again" });
       assert.equal(readFileSync(join(home.dataDir, "state.json"), "utf8"), damaged);
+    } finally {
+      await launcher.close();
+      home.cleanup();
+    }
+  });
+
+  it("toggles maximise by a double click on the empty title bar and on the brand, through the shell", async () => {
+    const home = homeWith(undefined);
+    const launcher = await startLauncher({ env: { XDG_DATA_HOME: home.env.XDG_DATA_HOME } });
+    try {
+      await waitFor(async () => (await text(launcher, ".login-screen")) !== null, { timeout: 15000, what: "sign-in layout" });
+      const maximized = async () => (await launcher.invoke("plugin:window|is_maximized")).ok;
+      // at a point of the page, 24 px down: inside the 48 px bar
+      const doubleClick = async (x) => {
+        const click = [{ type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }];
+        await launcher.actions([
+          { type: "pointer", id: "mouse", parameters: { pointerType: "mouse" },
+            actions: [{ type: "pointerMove", duration: 0, origin: "viewport", x, y: 24 }, ...click, ...click] },
+        ]);
+        await sleep(500);
+      };
+      const brand = await launcher.execute("const r = document.querySelector('.brand strong').getBoundingClientRect(); return Math.round(r.x + r.width / 2);");
+      assert.equal(await maximized(), false);
+      await doubleClick(700);
+      assert.equal(await maximized(), true, "empty middle of the bar");
+      await doubleClick(brand);
+      assert.equal(await maximized(), false, "the brand passes the press to the bar");
+      assert.equal(await launcher.execute("return document.querySelector('.login-screen') !== null"), true);
     } finally {
       await launcher.close();
       home.cleanup();

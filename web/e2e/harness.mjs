@@ -4,6 +4,7 @@ import { createReadStream, existsSync, readFileSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { extname, join, normalize, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
+import { after, before } from "node:test";
 import { chromium } from "playwright-core";
 
 const HERE = dirname(fileURLToPath(import.meta.url));
@@ -31,6 +32,20 @@ export function serveDist() {
 
 export async function launchBrowser() {
   return chromium.launch({ executablePath: process.env.KEST_CHROMIUM ?? "/usr/bin/chromium", args: ["--no-sandbox", "--disable-gpu", "--disable-extensions", "--no-first-run"] });
+}
+
+/** One server of dist/ and one browser for a test file; `env.server.url`, `env.browser`. */
+export function withDistBrowser() {
+  const env = {};
+  before(async () => {
+    env.server = await serveDist();
+    env.browser = await launchBrowser();
+  });
+  after(async () => {
+    await env.browser?.close();
+    env.server?.close();
+  });
+  return env;
 }
 
 /** Search hits made from the fixture: `total` results, served `limit` at a time. */

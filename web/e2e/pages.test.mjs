@@ -1,16 +1,8 @@
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
-import { instanceRecord, launchBrowser, openWorkspace, serveDist } from "./harness.mjs";
+import { describe, it } from "node:test";
+import { instanceRecord, openWorkspace, withDistBrowser } from "./harness.mjs";
 
-let server, browser;
-before(async () => {
-  server = await serveDist();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const env = withDistBrowser();
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 async function settledSearches(app, count) {
@@ -34,7 +26,7 @@ function item(title, overrides = {}) {
 
 describe("discover page", () => {
   it("searches 280 ms after the last keystroke, once, and drops the waits in between", async () => {
-    const app = await openWorkspace(browser, server.url);
+    const app = await openWorkspace(env.browser, env.server.url);
     const { page } = app;
     await page.clock.runFor(280);
     const home = await settledSearches(app, 1);
@@ -64,7 +56,7 @@ describe("discover page", () => {
       [12, null],
       [13, "Seite 1 von 2"],
     ]) {
-      const app = await openWorkspace(browser, server.url, { total });
+      const app = await openWorkspace(env.browser, env.server.url, { total });
       const { page } = app;
       await page.getByRole("navigation", { name: "Hauptnavigation" }).getByRole("button", { name: "Entdecken" }).click();
       await page.clock.runFor(280);
@@ -90,7 +82,7 @@ describe("discover page", () => {
 
   it("opens from home on modpacks without a target, and from an instance on its mods", async () => {
     const world = instanceRecord({ name: "Welt", content: [item("Schon da", { id: "Hit00001" })] });
-    const app = await openWorkspace(browser, server.url, { instances: [world] });
+    const app = await openWorkspace(env.browser, env.server.url, { instances: [world] });
     const { page } = app;
     await page.locator(".welcome").getByRole("button", { name: "Mods entdecken" }).click();
     assert.equal(await page.getByRole("tab", { selected: true }).textContent(), "Modpacks");
@@ -124,7 +116,7 @@ describe("instance page", () => {
         item("Apfel", { addedAt: "2026-04-01T00:00:00.000Z", type: "modpack" }),
       ],
     });
-    const app = await openWorkspace(browser, server.url, { instances: [world] });
+    const app = await openWorkspace(env.browser, env.server.url, { instances: [world] });
     const { page } = app;
     await page.getByRole("button", { name: "Welt öffnen" }).first().click();
     const titles = () => page.locator(".content-row strong").allTextContents();
@@ -150,9 +142,26 @@ describe("instance page", () => {
     await app.close();
   });
 
+  it("shows the switch bar for 500 ms after the last opening of an instance page", async () => {
+    const app = await openWorkspace(env.browser, env.server.url, { instances: [instanceRecord({ name: "Eins" }), instanceRecord({ name: "Zwei" })] });
+    const { page } = app;
+    const bar = page.getByRole("progressbar", { name: "Instanz wechseln" });
+    await page.locator(".sidebar-instance-open", { hasText: "Eins" }).click();
+    await page.clock.runFor(300);
+    assert.equal(await bar.count(), 1);
+    await page.locator(".sidebar-instance-open", { hasText: "Zwei" }).click();
+    await page.clock.runFor(300);
+    assert.equal(await bar.count(), 1, "the second opening starts the 500 ms again");
+    assert.equal(await page.locator(".hero-content h1").textContent(), "Zwei");
+    assert.equal(await page.locator(".sidebar-instance.selected").innerText().then((t) => t.split("\n")[0]), "Zwei");
+    await page.clock.runFor(200);
+    assert.equal(await bar.count(), 0);
+    await app.close();
+  });
+
   it("opens the instance folder in desktop mode and shows its failure as a notice", async () => {
     const world = instanceRecord({ name: "Welt" });
-    const app = await openWorkspace(browser, server.url, { instances: [world], replies: { open_instance_folder: { err: "Ordner fehlt." } } });
+    const app = await openWorkspace(env.browser, env.server.url, { instances: [world], replies: { open_instance_folder: { err: "Ordner fehlt." } } });
     const { page } = app;
     await page.getByRole("button", { name: "Welt öffnen" }).first().click();
     await page.getByRole("button", { name: "Ordner" }).click();

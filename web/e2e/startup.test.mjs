@@ -1,27 +1,19 @@
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
-import { documentWith, instanceRecord, launchBrowser, openLauncher, serveDist } from "./harness.mjs";
+import { describe, it } from "node:test";
+import { documentWith, instanceRecord, openLauncher, withDistBrowser } from "./harness.mjs";
 
 const DAMAGED =
   "Die gespeicherten Daten sind beschädigt oder stammen aus einer anderen Version. Sie wurden nicht überschrieben.";
 const ACCOUNT = { id: "a1", name: "Steve", skin: null, skinModel: "default", authenticatedAt: 1 };
 
-let server, browser;
-before(async () => {
-  server = await serveDist();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const env = withDistBrowser();
 
 const progress = (page) => page.getByRole("progressbar", { name: "Startfortschritt" }).getAttribute("aria-valuenow");
 const status = (page) => page.locator(".startup-status").textContent();
 
 describe("start-up screen and gate", () => {
   it("holds the start-up screen 650 ms even when every call answers at once", async () => {
-    const app = await openLauncher(browser, server.url, { desktop: true, clock: true });
+    const app = await openLauncher(env.browser, env.server.url, { desktop: true, clock: true });
     const { page } = app;
     await page.clock.runFor(100);
     await page.getByText("Dein Launcher ist bereit").waitFor();
@@ -45,7 +37,7 @@ describe("start-up screen and gate", () => {
     ];
     for (const { held, text, value } of cases) {
       const replies = Object.fromEntries(held.map((name) => [name, "hold"]));
-      const app = await openLauncher(browser, server.url, { desktop: true, clock: true, replies });
+      const app = await openLauncher(env.browser, env.server.url, { desktop: true, clock: true, replies });
       await app.page.clock.runFor(3000);
       assert.equal(await status(app.page), text, held.join());
       assert.equal(await progress(app.page), value, held.join());
@@ -57,7 +49,7 @@ describe("start-up screen and gate", () => {
   });
 
   it("offers the preview link 1.8 s after showing, only while a slow restore keeps it waiting", async () => {
-    const app = await openLauncher(browser, server.url, { desktop: true, clock: true, replies: { restore_account: "hold" } });
+    const app = await openLauncher(env.browser, env.server.url, { desktop: true, clock: true, replies: { restore_account: "hold" } });
     const { page } = app;
     const link = page.getByRole("button", { name: "Ohne Anmeldung fortfahren" });
     await page.clock.runFor(1790);
@@ -81,7 +73,7 @@ describe("start-up screen and gate", () => {
       restore_account: "hold",
       auth_configuration: { ok: { configured: true, clientId: "x", previewAllowed: false } },
     };
-    const app = await openLauncher(browser, server.url, { desktop: true, clock: true, replies });
+    const app = await openLauncher(env.browser, env.server.url, { desktop: true, clock: true, replies });
     await app.page.clock.runFor(4000);
     assert.equal(await status(app.page), "Gespeicherte Sitzung prüfen");
     assert.equal(await app.page.getByText("Ohne Anmeldung fortfahren").count(), 0);
@@ -89,7 +81,7 @@ describe("start-up screen and gate", () => {
   });
 
   it("a stored sign-in leads straight to the workspace", async () => {
-    const app = await openLauncher(browser, server.url, { desktop: true, clock: true, replies: { restore_account: { ok: ACCOUNT } } });
+    const app = await openLauncher(env.browser, env.server.url, { desktop: true, clock: true, replies: { restore_account: { ok: ACCOUNT } } });
     await app.page.clock.runFor(700);
     await app.page.locator(".workspace").waitFor();
     assert.equal(await app.page.locator(".preview-tag").count(), 0);
@@ -99,18 +91,18 @@ describe("start-up screen and gate", () => {
 
   it("keeps the asset ticker on its first entry under reduced motion or with motion off", async () => {
     const ticker = (page) => page.locator(".startup-ticker code").textContent();
-    const moving = await openLauncher(browser, server.url, { desktop: true, clock: true, replies: { restore_account: "hold" } });
+    const moving = await openLauncher(env.browser, env.server.url, { desktop: true, clock: true, replies: { restore_account: "hold" } });
     await moving.page.clock.runFor(65 * 2 + 5);
     assert.equal(await ticker(moving.page), "artwork/cherry-grove.png");
     await moving.close();
 
-    const reduced = await openLauncher(browser, server.url, { desktop: true, clock: true, reducedMotion: "reduce", replies: { restore_account: "hold" } });
+    const reduced = await openLauncher(env.browser, env.server.url, { desktop: true, clock: true, reducedMotion: "reduce", replies: { restore_account: "hold" } });
     await reduced.page.clock.runFor(500);
     assert.equal(await ticker(reduced.page), "kest.svg");
     await reduced.close();
 
     const off = documentWith([], { motion: false });
-    const still = await openLauncher(browser, server.url, { desktop: true, clock: true, replies: { restore_account: "hold", load_state: { ok: off } } });
+    const still = await openLauncher(env.browser, env.server.url, { desktop: true, clock: true, replies: { restore_account: "hold", load_state: { ok: off } } });
     await still.page.clock.runFor(500);
     assert.equal(await ticker(still.page), "kest.svg");
     await still.close();
@@ -118,27 +110,36 @@ describe("start-up screen and gate", () => {
 });
 
 describe("a stored document that fails its check", () => {
-  it("shows the load-error screen, saves nothing, and loads again on retry", async () => {
-    const broken = JSON.stringify({ schemaVersion: 1, instances: "keine", settings: {} });
-    const app = await openLauncher(browser, server.url, { desktop: true, clock: true, replies: { load_state: { ok: broken } } });
-    const { page } = app;
-    await page.clock.runFor(2000);
-    await page.getByRole("heading", { name: "Daten konnten nicht geladen werden" }).waitFor();
-    assert.equal(await page.getByRole("alert").textContent(), DAMAGED);
-    assert.equal((await app.calls("auth_configuration")).length, 1, "the sign-in calls still run");
-    assert.equal((await app.calls("restore_account")).length, 1);
-    await app.setReply("load_state", { ok: documentWith([instanceRecord({ name: "Zurück" })]) });
-    await page.getByRole("button", { name: "Erneut versuchen" }).click();
-    await page.clock.runFor(10);
-    await page.locator(".login-screen").waitFor();
-    assert.equal((await app.calls("load_state")).length, 2);
-    assert.equal((await app.calls("save_state")).length, 0);
-    await app.close();
+  it("shows the load-error screen with the failure's text, saves nothing, and loads again on retry", async () => {
+    const cases = [
+      [{ ok: JSON.stringify({ schemaVersion: 1, instances: "keine", settings: {} }) }, DAMAGED],
+      [{ ok: "{nicht json" }, /JSON/],
+      [{ ok: 42 }, "Die Antwort des Launchers konnte nicht gelesen werden."],
+      [{ err: "Zugriff verweigert (os error 13)" }, "Zugriff verweigert (os error 13)"],
+    ];
+    for (const [reply, text] of cases) {
+      const app = await openLauncher(env.browser, env.server.url, { desktop: true, clock: true, replies: { load_state: reply } });
+      const { page } = app;
+      await page.clock.runFor(2000);
+      await page.getByRole("heading", { name: "Daten konnten nicht geladen werden" }).waitFor();
+      const shown = await page.getByRole("alert").textContent();
+      if (text instanceof RegExp) assert.match(shown, text);
+      else assert.equal(shown, text);
+      assert.equal((await app.calls("auth_configuration")).length, 1, "the sign-in calls still run");
+      assert.equal((await app.calls("restore_account")).length, 1);
+      await app.setReply("load_state", { ok: documentWith([instanceRecord({ name: "Zurück" })]) });
+      await page.getByRole("button", { name: "Erneut versuchen" }).click();
+      await page.clock.runFor(10);
+      await page.locator(".login-screen").waitFor();
+      assert.equal((await app.calls("load_state")).length, 2);
+      assert.equal((await app.calls("save_state")).length, 0);
+      await app.close();
+    }
   });
 
   it("in the browser preview leaves the stored text as it was, also when the page goes", async () => {
     const stored = '{"schemaVersion":1,"instances":[{"id":"kaputt"}],"settings":{}}';
-    const app = await openLauncher(browser, server.url, { storage: stored });
+    const app = await openLauncher(env.browser, env.server.url, { storage: stored });
     const { page } = app;
     await page.getByRole("heading", { name: "Daten konnten nicht geladen werden" }).waitFor();
     assert.equal(await page.getByRole("alert").textContent(), DAMAGED);
@@ -153,7 +154,7 @@ describe("closing", () => {
   it("a run without a change writes nothing; the close button saves once, then closes the window", async () => {
     const instance = instanceRecord();
     const doc = documentWith([instance]);
-    const app = await openLauncher(browser, server.url, { desktop: true, clock: true, replies: { load_state: { ok: doc }, restore_account: { ok: ACCOUNT } } });
+    const app = await openLauncher(env.browser, env.server.url, { desktop: true, clock: true, replies: { load_state: { ok: doc }, restore_account: { ok: ACCOUNT } } });
     const { page } = app;
     await page.clock.runFor(5000);
     await page.locator(".workspace").waitFor();
@@ -171,7 +172,7 @@ describe("closing", () => {
   });
 
   it("a failed close from the title bar is shown as a notice and the window stays", async () => {
-    const app = await openLauncher(browser, server.url, { desktop: true, clock: true, replies: { restore_account: { ok: ACCOUNT }, window_action: { err: "Fensterstatus ist belegt." } } });
+    const app = await openLauncher(env.browser, env.server.url, { desktop: true, clock: true, replies: { restore_account: { ok: ACCOUNT }, window_action: { err: "Fensterstatus ist belegt." } } });
     const { page } = app;
     await page.clock.runFor(700);
     await page.locator(".title-bar").getByRole("button", { name: "Launcher schließen" }).click();

@@ -1,16 +1,8 @@
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
-import { instanceRecord, launchBrowser, openLauncher, openWorkspace, serveDist } from "./harness.mjs";
+import { describe, it } from "node:test";
+import { instanceRecord, openLauncher, openWorkspace, withDistBrowser } from "./harness.mjs";
 
-let server, browser;
-before(async () => {
-  server = await serveDist();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const env = withDistBrowser();
 
 const frameBackground = (page) => page.locator(".app-shell").evaluate((el) => getComputedStyle(el).backgroundColor);
 
@@ -21,7 +13,7 @@ describe("visual style", () => {
       [100, "rgb(6, 10, 18)"],
       [40, "rgba(6, 10, 18, 0.4)"],
     ]) {
-      const app = await openLauncher(browser, server.url, { desktop: true, clock: true, replies: { load_state: { ok: JSON.stringify({ schemaVersion: 1, instances: [], settings: { glass, motion: true, snapshots: false, displayName: "S" } }) } } });
+      const app = await openLauncher(env.browser, env.server.url, { desktop: true, clock: true, replies: { load_state: { ok: JSON.stringify({ schemaVersion: 1, instances: [], settings: { glass, motion: true, snapshots: false, displayName: "S" } }) } } });
       await app.page.clock.runFor(10);
       assert.equal(await frameBackground(app.page), "rgba(6, 10, 18, 0.74)", "start-up screen");
       await app.page.clock.runFor(700);
@@ -37,7 +29,7 @@ describe("visual style", () => {
   });
 
   it("recolours with the accent, also inside an open dialog", async () => {
-    const app = await openWorkspace(browser, server.url, { settings: { accent: "violet" } });
+    const app = await openWorkspace(env.browser, env.server.url, { settings: { accent: "violet" } });
     const { page } = app;
     assert.equal(await page.evaluate(() => document.documentElement.style.getPropertyValue("--accent")), "#b39bff");
     const active = await page.locator(".nav-item.active").evaluate((el) => getComputedStyle(el).boxShadow);
@@ -49,7 +41,7 @@ describe("visual style", () => {
   });
 
   it("runs no page animation with motion off, while spinners keep turning", async () => {
-    const app = await openWorkspace(browser, server.url, { settings: { motion: false } });
+    const app = await openWorkspace(env.browser, env.server.url, { settings: { motion: false } });
     const { page } = app;
     assert.match(await page.locator(".app-shell").getAttribute("class"), /reduce-motion/);
     assert.equal(await page.locator(".main-content").evaluate((el) => getComputedStyle(el).animationName), "none");
@@ -61,7 +53,7 @@ describe("visual style", () => {
     });
     assert.equal(spin, "spin");
     await app.close();
-    const moving = await openWorkspace(browser, server.url);
+    const moving = await openWorkspace(env.browser, env.server.url);
     assert.equal(await moving.page.locator(".main-content").evaluate((el) => getComputedStyle(el).animationName), "appear");
     await moving.close();
   });
@@ -73,7 +65,7 @@ describe("visual style", () => {
       [1001, 2],
       [1440, 3],
     ]) {
-      const app = await openWorkspace(browser, server.url, { instances, viewport: { width, height: 900 } });
+      const app = await openWorkspace(env.browser, env.server.url, { instances, viewport: { width, height: 900 } });
       const count = await app.page.locator(".instance-grid").evaluate((el) => getComputedStyle(el).gridTemplateColumns.split(" ").length);
       assert.equal(count, columns, `width ${width}`);
       await app.close();

@@ -1,16 +1,8 @@
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
-import { documentWith, instanceRecord, launchBrowser, openLauncher, openWorkspace, saves, serveDist } from "./harness.mjs";
+import { describe, it } from "node:test";
+import { documentWith, instanceRecord, openLauncher, openWorkspace, saves, withDistBrowser } from "./harness.mjs";
 
-let server, browser;
-before(async () => {
-  server = await serveDist();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const env = withDistBrowser();
 
 async function openSettingsTab(app, name) {
   await app.page.getByRole("button", { name: `${name} öffnen` }).first().click();
@@ -23,7 +15,7 @@ async function openSettingsTab(app, name) {
 
 describe("saving", () => {
   it("ten edits within 300 ms give one save, 350 ms after the last, of the last document", async () => {
-    const app = await openWorkspace(browser, server.url, { instances: [instanceRecord({ name: "Welt" })] });
+    const app = await openWorkspace(env.browser, env.server.url, { instances: [instanceRecord({ name: "Welt" })] });
     const { page } = app;
     const field = await openSettingsTab(app, "Welt");
     for (const key of "0123456789") {
@@ -41,7 +33,7 @@ describe("saving", () => {
   });
 
   it("a failed save shows its text; the retry really saves again and clears the line", async () => {
-    const app = await openWorkspace(browser, server.url, {
+    const app = await openWorkspace(env.browser, env.server.url, {
       instances: [instanceRecord({ name: "Welt" })],
       replies: { save_state: { err: "Kein Platz auf dem Datenträger (os error 28)" } },
     });
@@ -63,7 +55,7 @@ describe("saving", () => {
   });
 
   it("takes no blank name, at most 48 characters, and the memory from the slider", async () => {
-    const app = await openWorkspace(browser, server.url, { instances: [instanceRecord({ name: "Welt", memory: 4 })] });
+    const app = await openWorkspace(env.browser, env.server.url, { instances: [instanceRecord({ name: "Welt", memory: 4 })] });
     const { page } = app;
     const field = await openSettingsTab(app, "Welt");
     await field.fill("   ");
@@ -90,7 +82,7 @@ describe("saving", () => {
 describe("saving in the browser preview", () => {
   it("keeps the document in local storage, and saves at once when the page goes", async () => {
     const world = instanceRecord({ name: "Welt" });
-    const app = await openLauncher(browser, server.url, { storage: documentWith([world]) });
+    const app = await openLauncher(env.browser, env.server.url, { storage: documentWith([world]) });
     const { page } = app;
     await page.getByRole("button", { name: "Ohne Anmeldung ansehen" }).click();
     const field = await openSettingsTab(app, "Welt");
@@ -104,7 +96,7 @@ describe("saving in the browser preview", () => {
 
 describe("dialogs", () => {
   it("keep the focus inside, close on Escape and give the focus back to the opener", async () => {
-    const app = await openWorkspace(browser, server.url);
+    const app = await openWorkspace(env.browser, env.server.url);
     const { page } = app;
     const opener = page.getByRole("button", { name: /Über Kest/ });
     await opener.click();
@@ -127,7 +119,7 @@ describe("dialogs", () => {
   });
 
   it("close on a press on the overlay, not on a press that only ends there", async () => {
-    const app = await openWorkspace(browser, server.url);
+    const app = await openWorkspace(env.browser, env.server.url);
     const { page } = app;
     await page.getByRole("button", { name: /Über Kest/ }).click();
     const dialog = page.getByRole("dialog");
@@ -145,7 +137,7 @@ describe("dialogs", () => {
   it("remove an instance from the list only, clear the discover target and show the library", async () => {
     const keep = instanceRecord({ name: "Bleibt" });
     const gone = instanceRecord({ name: "Geht" });
-    const app = await openWorkspace(browser, server.url, { instances: [keep, gone] });
+    const app = await openWorkspace(env.browser, env.server.url, { instances: [keep, gone] });
     const { page } = app;
     await page.getByRole("button", { name: "Geht öffnen" }).first().click();
     await page.getByRole("button", { name: "Mods entdecken" }).click();
@@ -168,7 +160,7 @@ describe("dialogs", () => {
 
 describe("title bar", () => {
   it("sends the window buttons through window_action and shows a failure as a notice", async () => {
-    const app = await openWorkspace(browser, server.url);
+    const app = await openWorkspace(env.browser, env.server.url);
     const { page } = app;
     await page.getByRole("button", { name: "Fenster minimieren" }).click();
     await page.getByRole("button", { name: "Fenster maximieren" }).click();
@@ -186,7 +178,7 @@ describe("title bar", () => {
   });
 
   it("shows only the brand and the Prism mode tag in the browser preview", async () => {
-    const app = await openLauncher(browser, server.url);
+    const app = await openLauncher(env.browser, env.server.url);
     const { page } = app;
     await page.getByRole("button", { name: "Ohne Anmeldung ansehen" }).click();
     await page.locator(".workspace").waitFor();

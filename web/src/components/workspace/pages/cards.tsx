@@ -8,6 +8,8 @@ import type { LauncherApi } from "../launcherApi";
 import type { ContentOperations } from "../slots/content";
 
 export const MODRINTH_PAGE = "https://modrinth.com";
+/** The artwork behind every default cover; the variant's class places and tints it. */
+export const LANDSCAPE = "/artwork/overworld.png";
 
 export function InstanceCard({ api, instance, onPlay }: { api: LauncherApi; instance: LauncherInstance; onPlay: () => void }) {
   const open = () => api.openInstancePage(instance);
@@ -17,7 +19,7 @@ export function InstanceCard({ api, instance, onPlay }: { api: LauncherApi; inst
         {instance.coverImage ? (
           <img className="cover-image" src={instance.coverImage} alt="" />
         ) : (
-          <span className="landscape" style={{ backgroundImage: "url(/artwork/overworld.png)" }} />
+          <img className="landscape" src={LANDSCAPE} alt="" decoding="async" />
         )}
         <span className="tag instance-loader">{loaderNames[instance.loader]}</span>
       </button>
