@@ -2,11 +2,13 @@
 
 #include "shell/command_table.hpp"
 
+#include "auth/configuration.hpp"
 #include "content/downloads.hpp"
 #include "content/game_manifest.hpp"
 #include "content/overrides.hpp"
 #include "content/toggle.hpp"
 #include "discord/commands.hpp"
+#include "public_profile/lookup.hpp"
 #include "shell/shell_commands.hpp"
 #include "state/commands.hpp"
 
@@ -30,6 +32,10 @@ const CommandRow kCommands[] = {
     {"get_game_manifest", nullptr, &content::get_game_manifest},
     {"discord_presence_status", discord::discord_presence_status, nullptr},
     {"set_discord_presence", discord::set_discord_presence, nullptr},
+    {"auth_configuration", auth::auth_configuration, nullptr},
+    {"set_microsoft_client_id", auth::set_microsoft_client_id, nullptr},
+    {"open_minecraft_review", auth::open_minecraft_review, nullptr},
+    {"lookup_public_profile", nullptr, &public_profile::lookup_public_profile},
 };
 
 }  // namespace
