@@ -2,6 +2,7 @@
 
 #include "core/runtime.hpp"
 
+
 namespace core::http {
 
 namespace {
@@ -62,9 +63,7 @@ Gathered gather(Client& client, const Request& request, const GatherRule& rule)
 
 asio::awaitable<Gathered> gather_async(Client& client, Request request, GatherRule rule)
 {
-    co_return co_await run_blocking([&client, request = std::move(request), rule = std::move(rule)] {
-        return gather(client, request, rule);
-    });
+    return run_blocking([&client, request = std::move(request), rule = std::move(rule)] { return gather(client, request, rule); });
 }
 
 }  // namespace core::http
