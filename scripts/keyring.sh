@@ -6,7 +6,10 @@ T=$(mktemp -d -t kest-keyring-XXXXXX)
 trap 'rm -rf "$T"' EXIT
 mkdir -p "$T/home" "$T/data" "$T/config" "$T/cache" "$T/run"
 chmod 700 "$T/run"
-export HOME=$T/home XDG_DATA_HOME=$T/data XDG_CONFIG_HOME=$T/config XDG_CACHE_HOME=$T/cache XDG_RUNTIME_DIR=$T/run
+# a caller with a private home of its own keeps it
+if [ -z "${KEST_KEEP_HOME:-}" ]; then
+  export HOME=$T/home XDG_DATA_HOME=$T/data XDG_CONFIG_HOME=$T/config XDG_CACHE_HOME=$T/cache XDG_RUNTIME_DIR=$T/run
+fi
 export KEST_KEYRING_SESSION=1
 exec dbus-run-session -- sh -c '
   printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1

@@ -3,6 +3,8 @@
 #include "shell/command_table.hpp"
 
 #include "auth/configuration.hpp"
+#include "auth/login_flow.hpp"
+#include "auth/restore.hpp"
 #include "content/downloads.hpp"
 #include "content/game_manifest.hpp"
 #include "content/overrides.hpp"
@@ -36,6 +38,11 @@ const CommandRow kCommands[] = {
     {"set_microsoft_client_id", auth::set_microsoft_client_id, nullptr},
     {"open_minecraft_review", auth::open_minecraft_review, nullptr},
     {"lookup_public_profile", nullptr, &public_profile::lookup_public_profile},
+    {"begin_microsoft_login", nullptr, &auth::begin_microsoft_login},
+    {"complete_microsoft_login", nullptr, &auth::complete_microsoft_login},
+    {"cancel_microsoft_login", auth::cancel_microsoft_login, nullptr},
+    {"restore_account", nullptr, &auth::restore_account},
+    {"sign_out", auth::sign_out, nullptr},
 };
 
 }  // namespace
