@@ -1,6 +1,7 @@
 // Drives a sign-in through build/kest-bridge against the local services, inside a private
 // D-Bus session with a throwaway gnome-keyring; the addresses that the link opener would show in
 // the browser are read from the bridge's open log.
+import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
 import { get as httpGet } from "node:http";
 import { request as httpsRequest } from "node:https";
@@ -10,14 +11,16 @@ import { ROOT, startBridge } from "./harness.mjs";
 
 export function startSigninBridge(services, home, extraArgs = []) {
   const openLog = join(home.root, "opened.txt");
+  const busFile = join(home.root, "bus.txt");
   const bridge = startBridge({
     home,
     wrap: [join(ROOT, "scripts", "keyring.sh")],
-    env: { KEST_KEEP_HOME: "1" },
+    env: { KEST_KEEP_HOME: "1", KEST_BUS_FILE: busFile },
     args: [...services.bridgeArgs(), "--open-log", openLog, ...extraArgs],
   });
   const opened = () => (existsSync(openLog) ? readFileSync(openLog, "utf8").split("\n").filter(Boolean) : []);
-  return { ...bridge, opened };
+  const secret = () => storedSecret(readFileSync(busFile, "utf8"));
+  return { ...bridge, opened, secret };
 }
 
 // The authorize address of a begin: its query, state and the loopback port of its redirect.
@@ -57,4 +60,16 @@ export async function openedAddress(bridge, count = 1) {
     await new Promise((resolve) => setTimeout(resolve, 25));
   }
   throw new Error("no address was opened");
+}
+
+// The secret of the credential entry as the Secret Service holds it (null when there is none),
+// looked up with secret-tool in the bridge's D-Bus session.
+export function storedSecret(busAddress) {
+  try {
+    return execFileSync("secret-tool", ["lookup", "service", "LumoClient", "user", "microsoft-refresh-token"],
+      { env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: busAddress }, encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] });
+  } catch (error) {
+    if (error.status === 1 && error.stdout === "") return null;
+    throw error;
+  }
 }
