@@ -80,6 +80,11 @@ function defaultRoutes() {
   };
 }
 
+// The default handlers, for a test that wraps them.
+export function defaultRoutesForTests() {
+  return defaultRoutes();
+}
+
 function routeOf(host, method, path) {
   if (host === HOSTS.microsoft && path.startsWith("/consumers/oauth2/v2.0/authorize")) return "authorize";
   if (host === HOSTS.microsoft && path === "/consumers/oauth2/v2.0/token" && method === "POST") return "token";
