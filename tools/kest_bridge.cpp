@@ -10,6 +10,9 @@
 //   --foreign           calls come from a page that is not our own
 //   --open-log FILE     the link opener appends each address as a line to FILE instead of
 //                       starting the browser (fails when FILE can't be opened)
+//   --dialog-answer PATH  the stand-in file dialog picks PATH ("cancel": the user cancels;
+//                       without the switch every dialog fails)
+//   --dialog-log FILE   the stand-in file dialog appends each request to FILE as a JSON line
 
 #include "auth/auth_state.hpp"
 #include "core/runtime.hpp"
@@ -55,6 +58,25 @@ private:
     std::string m_log;
 };
 
+// The file dialog, scripted by the switches: one fixed answer, each request logged.
+class StandInDialog final : public platform::FileDialog {
+public:
+    Result<std::optional<std::filesystem::path>> pick_file(const platform::FileDialogRequest& request) override
+    {
+        if (!log.empty()) {
+            std::ofstream out(log, std::ios::app);
+            out << bridge::json{{"title", request.title}, {"filter", request.filter_name}, {"patterns", request.patterns}}.dump() << "\n";
+        }
+        if (!answer)
+            return fail("kest-bridge: no dialog answer given");
+        if (*answer == "cancel")
+            return std::optional<std::filesystem::path>();
+        return std::optional<std::filesystem::path>(*answer);
+    }
+    std::optional<std::string> answer;
+    std::string log;
+};
+
 class BridgeApp final : public bridge::App {
 public:
     platform::Files& files() override { return platform::real_files(); }
@@ -69,8 +91,10 @@ public:
         std::_Exit(code);
     }
     const bridge::HttpTransport& transport() const override { return m_transport; }
+    platform::FileDialog& file_dialog() override { return m_dialog; }
     bridge::HttpTransport m_transport;
     std::optional<RecordingDesktop> m_recording;
+    StandInDialog m_dialog;
 };
 
 // A window that keeps its frame in memory, for the shell's window commands.
@@ -129,6 +153,10 @@ int main(int argc, char** argv)
             own_page = false;
         else if (arg == "--open-log")
             app.m_recording.emplace(next());
+        else if (arg == "--dialog-answer")
+            app.m_dialog.answer = next();
+        else if (arg == "--dialog-log")
+            app.m_dialog.log = next();
         else {
             std::cerr << "kest-bridge: unknown switch " << arg << "\n";
             return 2;

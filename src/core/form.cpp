@@ -30,24 +30,6 @@ void append_encoded(std::string& out, std::string_view text)
     }
 }
 
-// Invalid sequences become U+FFFD, one per maximal bad piece as the standard's decoder does.
-std::string replace_invalid_utf8(std::string_view bytes)
-{
-    std::string out;
-    while (!bytes.empty()) {
-        const auto error = find_utf8_error(bytes);
-        if (!error) {
-            out.append(bytes);
-            break;
-        }
-        out.append(bytes.substr(0, error->valid_up_to));
-        out.append("\xEF\xBF\xBD");
-        const std::size_t skip = error->valid_up_to + error->error_length.value_or(bytes.size() - error->valid_up_to);
-        bytes.remove_prefix(skip);
-    }
-    return out;
-}
-
 std::string decode_piece(std::string_view text)
 {
     std::string bytes;
@@ -65,7 +47,7 @@ std::string decode_piece(std::string_view text)
             bytes.push_back(c);
         }
     }
-    return replace_invalid_utf8(bytes);
+    return lossy_utf8(bytes);
 }
 
 }  // namespace

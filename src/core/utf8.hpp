@@ -26,5 +26,7 @@ std::string_view trim_unicode_whitespace(std::string_view text);
 
 // UTF-16 code units of valid UTF-8 text.
 std::size_t utf16_length(std::string_view text);
+// The text with every invalid sequence replaced by U+FFFD.
+std::string lossy_utf8(std::string_view bytes);
 
 }  // namespace core

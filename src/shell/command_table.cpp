@@ -11,6 +11,9 @@
 #include "content/toggle.hpp"
 #include "discord/commands.hpp"
 #include "public_profile/lookup.hpp"
+#include "prism/banner.hpp"
+#include "prism/discovery.hpp"
+#include "prism/launch.hpp"
 #include "shell/shell_commands.hpp"
 #include "state/commands.hpp"
 
@@ -43,6 +46,13 @@ const CommandRow kCommands[] = {
     {"cancel_microsoft_login", auth::cancel_microsoft_login, nullptr},
     {"restore_account", nullptr, &auth::restore_account},
     {"sign_out", auth::sign_out, nullptr},
+    {"prism_status", prism::prism_status, nullptr},
+    {"choose_prism", nullptr, &prism::choose_prism},
+    {"open_prism_download", prism::open_prism_download, nullptr},
+    {"open_prism_setup", nullptr, &prism::open_prism_setup},
+    {"launch_with_prism", nullptr, &prism::launch_with_prism},
+    {"apply_banner_selection", prism::apply_banner_selection, nullptr},
+    {"banner_status", prism::banner_status, nullptr},
 };
 
 }  // namespace
