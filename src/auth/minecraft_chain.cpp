@@ -4,6 +4,7 @@
 #include "core/base64.hpp"
 #include "core/build_settings.hpp"
 #include "core/http_reply.hpp"
+#include "core/json_members.hpp"
 
 #include <chrono>
 
@@ -17,21 +18,9 @@ namespace {
 constexpr std::size_t kSkinCap = 1048576;
 constexpr const char* kJsonType = "Content-Type: application/json";
 
-const json* member(const json* value, const char* key)
-{
-    if (!value || !value->is_object())
-        return nullptr;
-    const auto found = value->find(key);
-    return found == value->end() ? nullptr : &*found;
-}
+using core::json_member;
 
-std::optional<std::string> text_member(const json* value, const char* key)
-{
-    const json* found = member(value, key);
-    if (!found || !found->is_string())
-        return std::nullopt;
-    return found->get<std::string>();
-}
+std::optional<std::string> text_member(const json* value, const char* key) { return core::json_text(value, key); }
 
 // The JSON of a body that was read whole, else null.
 json body_json(const http::Gathered& reply)
@@ -53,7 +42,7 @@ asio::awaitable<http::Gathered> post_json(http::Client& client, const char* addr
 
 std::string xsts_refusal(const json& body)
 {
-    const json* code = member(&body, "XErr");
+    const json* code = json_member(&body, "XErr");
     if (code && code->is_number_unsigned()) {
         const auto value = code->get<std::uint64_t>();
         if (value == 2148916238u)
@@ -73,7 +62,7 @@ struct Skin {
 asio::awaitable<Result<Skin>> fetch_skin_data_url(http::Client& client, const json& profile)
 {
     Skin skin;
-    const json* chosen = pick_active_skin(member(&profile, "skins"));
+    const json* chosen = pick_active_skin(json_member(&profile, "skins"));
     if (!chosen)
         co_return skin;
     if (text_member(chosen, "variant") == std::optional<std::string>("SLIM"))
@@ -177,7 +166,7 @@ asio::awaitable<Result<MinecraftSession>> sign_in_minecraft(http::Client& client
     const auto xsts_token = text_member(&xsts_json, "Token");
     if (!xsts_token)
         co_return fail("Xbox-Berechtigung fehlt.");
-    const json* xui = member(member(&xsts_json, "DisplayClaims"), "xui");
+    const json* xui = json_member(json_member(&xsts_json, "DisplayClaims"), "xui");
     const auto user_hash = xui && xui->is_array() && !xui->empty() ? text_member(&xui->front(), "uhs") : std::nullopt;
     if (!user_hash)
         co_return fail("Xbox-Spielerprofil fehlt.");

@@ -9,6 +9,7 @@
 #include "core/data_dir.hpp"
 #include "core/form.hpp"
 #include "core/http_reply.hpp"
+#include "core/json_members.hpp"
 
 namespace auth {
 
@@ -16,15 +17,7 @@ namespace http = core::http;
 
 namespace {
 
-std::optional<std::string> text_member(const json& value, const char* key)
-{
-    if (!value.is_object())
-        return std::nullopt;
-    const auto found = value.find(key);
-    if (found == value.end() || !found->is_string())
-        return std::nullopt;
-    return found->get<std::string>();
-}
+std::optional<std::string> text_member(const json& value, const char* key) { return core::json_text(&value, key); }
 
 // The token endpoint's reply object with a text "access_token".
 asio::awaitable<Result<json>> refresh_microsoft_session(http::Client& client, const std::string& client_id,

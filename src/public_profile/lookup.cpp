@@ -2,6 +2,7 @@
 
 #include "core/base64.hpp"
 #include "core/build_settings.hpp"
+#include "core/json_members.hpp"
 #include "core/utf8.hpp"
 
 #include <cstdint>
@@ -39,14 +40,7 @@ bool is_hex_id(const json& value)
     return true;
 }
 
-// The member `key` of an object, else null.
-const json* member(const json* value, const char* key)
-{
-    if (!value || !value->is_object())
-        return nullptr;
-    const auto found = value->find(key);
-    return found == value->end() ? nullptr : &*found;
-}
+using core::json_member;
 
 std::uint32_t big_endian(std::string_view bytes, std::size_t at)
 {
@@ -116,7 +110,7 @@ const json* find_textures_property(const json* properties)
     if (!properties || !properties->is_array())
         return nullptr;
     for (const auto& element : *properties) {
-        const json* name = member(&element, "name");
+        const json* name = json_member(&element, "name");
         if (name && name->is_string() && name->get_ref<const std::string&>() == "textures")
             return &element;
     }
@@ -125,7 +119,7 @@ const json* find_textures_property(const json* properties)
 
 std::optional<std::string> property_value(const json* property)
 {
-    const json* value = member(property, "value");
+    const json* value = json_member(property, "value");
     if (!value || !value->is_string())
         return std::nullopt;
     return value->get<std::string>();
@@ -170,10 +164,10 @@ asio::awaitable<Result<PublicProfile>> lookup(std::string name, const http::Http
     const json profile = json::parse(*profile_body, nullptr, false);
     if (profile.is_discarded())
         co_return fail("Ungültige Profilantwort.");
-    const json* id = member(&profile, "id");
+    const json* id = json_member(&profile, "id");
     if (!id || !is_hex_id(*id))
         co_return fail("Minecraft-UUID fehlt.");
-    const json* found_name = member(&profile, "name");
+    const json* found_name = json_member(&profile, "name");
     if (!found_name || !found_name->is_string() || !is_valid_player_name(found_name->get_ref<const std::string&>()))
         co_return fail("Minecraft-Spielername fehlt.");
     const std::string player_id = id->get<std::string>();
@@ -187,11 +181,11 @@ asio::awaitable<Result<PublicProfile>> lookup(std::string name, const http::Http
     const json session = json::parse(*session_body, nullptr, false);
     if (session.is_discarded())
         co_return fail("Ungültige Skin-Antwort.");
-    const json* session_id = member(&session, "id");
+    const json* session_id = json_member(&session, "id");
     if (!session_id || !session_id->is_string() || session_id->get_ref<const std::string&>() != player_id)
         co_return fail("Die Skin-UUID stimmt nicht überein.");
 
-    const auto value = property_value(find_textures_property(member(&session, "properties")));
+    const auto value = property_value(find_textures_property(json_member(&session, "properties")));
     if (!value)
         co_return fail(kNoSkin);
     auto decoded = core::decode_base64_canonical(*value);
@@ -200,8 +194,8 @@ asio::awaitable<Result<PublicProfile>> lookup(std::string name, const http::Http
     const json textures = json::parse(*decoded, nullptr, false);
     if (textures.is_discarded())
         co_return fail(kBadSkinData);
-    const json* skin = member(member(&textures, "textures"), "SKIN");
-    const json* url_text = member(skin, "url");
+    const json* skin = json_member(json_member(&textures, "textures"), "SKIN");
+    const json* url_text = json_member(skin, "url");
     if (!url_text || !url_text->is_string())
         co_return fail("Keine Skin-Datei vorhanden.");
     auto skin_url = validate_skin_url(url_text->get_ref<const std::string&>());
@@ -214,7 +208,7 @@ asio::awaitable<Result<PublicProfile>> lookup(std::string name, const http::Http
     if (!check_skin_png(*png))
         co_return fail("Ungültiges Minecraft-Skinbild.");
 
-    const json* model = member(member(skin, "metadata"), "model");
+    const json* model = json_member(json_member(skin, "metadata"), "model");
     const bool slim = model && model->is_string() && model->get_ref<const std::string&>() == "slim";
     co_return PublicProfile{player_id, found_name->get<std::string>(), "data:image/png;base64," + core::encode_base64(*png),
                             slim ? "slim" : "default"};
