@@ -35,12 +35,15 @@ async function session(routes, body) {
   }
 }
 
-// begin, then complete started; gives the authorize address, parsed, and the pending complete.
+// begin, then complete started and waiting on the listener (a stray request has been answered
+// 400 by then); gives the authorize address, parsed, and the pending complete.
 async function beginAndComplete(bridge, count = 1) {
   assert.deepEqual(await bridge.call("begin_microsoft_login"), { ok: { expiresIn: 600 } });
   const completed = bridge.call("complete_microsoft_login");
   const address = await openedAddress(bridge, count);
-  return { address, ...parseAuthorize(address), completed };
+  const parsed = parseAuthorize(address);
+  assert.equal(await rawRequest(parsed.port, "GET /favicon.ico HTTP/1.1\r\n\r\n"), REPLY_400);
+  return { address, ...parsed, completed };
 }
 
 async function signIn(services, bridge, count = 1) {
@@ -190,7 +193,6 @@ describe("cancel, a new begin and complete", () => {
   it("cancel while waiting ends the complete within a pass and closes the port", async () => {
     await session({}, async ({ bridge }) => {
       const { port, completed } = await beginAndComplete(bridge);
-      await new Promise((resolve) => setTimeout(resolve, 300));
       const started = Date.now();
       assert.deepEqual(await replies(completed, bridge.call("cancel_microsoft_login")), sorted({ ok: null }, { err: CANCELLED }));
       assert.ok(Date.now() - started < 2500);
@@ -245,6 +247,7 @@ describe("cancel, a new begin and complete", () => {
       assert.deepEqual(await bridge.call("complete_microsoft_login"), { err: NONE_PENDING });
       const { completed } = await beginAndComplete(bridge);
       const second = bridge.call("complete_microsoft_login");
+      // the second waits for the sign-in lock; give it time to queue there
       await new Promise((resolve) => setTimeout(resolve, 300));
       assert.deepEqual(await replies(completed, second, bridge.call("cancel_microsoft_login")),
         sorted({ ok: null }, { err: CANCELLED }, { err: NONE_PENDING }));
