@@ -1,6 +1,6 @@
 // The sign-in calls of the screens. In the browser preview there is no back end: each call answers
 // the way the preview needs, and a sign-in is never started.
-import type { Call } from "../../bridge/bridge";
+import { call, isDesktop, type Call } from "../../bridge/bridge";
 import type { Value } from "../../bridge/commands";
 import { checkPublicProfile, type PublicProfile } from "../records";
 import { failure, ok, type Result } from "../result";
@@ -62,3 +62,6 @@ export function createAuthApi(call: Call | undefined): AuthApi {
 }
 
 export const needsReviewLink = (text: string) => text.startsWith(REVIEW_NEEDED_PREFIX);
+
+/** The calls of this run: the shell's bridge in desktop mode, the preview answers otherwise. */
+export const authApi: AuthApi = createAuthApi(isDesktop ? call : undefined);
