@@ -1,7 +1,7 @@
 // A recording stand-in of the shell's page-side bridge: every call is kept with its arguments and
 // waits until the test answers it.
 import { createBridge } from "../bridge/bridge";
-import { createAuthApi } from "../logic/account/authApi";
+import { createAuthApi } from "../components/account/authApi";
 
 export interface RecordedCall {
   name: string;

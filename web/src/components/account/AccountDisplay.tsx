@@ -1,5 +1,5 @@
 // The account lines of the profile panel: face, name and how the profile is known.
-import type { Account } from "../../logic/account/authApi";
+import type { Account } from "./authApi";
 import { profileHeading, profileStatus } from "../../logic/account/profile";
 import type { PublicProfile } from "../../logic/records";
 import { ProfileAvatar } from "./ProfileAvatar";

@@ -1,5 +1,5 @@
 // "Dein Minecraft-Profil": who is signed in, the public skin form without sign-in, and signing out.
-import { authApi as defaultApi, type Account, type AuthApi } from "../../logic/account/authApi";
+import { authApi as defaultApi, type Account, type AuthApi } from "./authApi";
 import type { PublicProfile } from "../../logic/records";
 import { ModalDialog } from "../frame/ModalDialog";
 import { PublicSkinForm } from "./PublicSkinForm";

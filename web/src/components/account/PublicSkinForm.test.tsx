@@ -3,7 +3,7 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { useState } from "react";
 import { describe, expect, it, vi } from "vitest";
 import { BROKEN_REPLY } from "../../bridge/bridge";
-import { createAuthApi, PUBLIC_SKIN_DESKTOP_ONLY, type AuthApi } from "../../logic/account/authApi";
+import { createAuthApi, PUBLIC_SKIN_DESKTOP_ONLY, type AuthApi } from "./authApi";
 import type { PublicProfile } from "../../logic/records";
 import { recordingShell } from "../../test/recordingShell";
 import "../../test/dom";

@@ -1,7 +1,7 @@
 // Looks up a player's public skin by name; a preview only, no sign-in.
 import { LoaderCircle } from "lucide-react";
 import { useEffect, useRef, useState, type FormEvent } from "react";
-import { authApi as defaultApi, type AuthApi } from "../../logic/account/authApi";
+import { authApi as defaultApi, type AuthApi } from "./authApi";
 import { isPlayerName } from "../../logic/account/profile";
 import type { PublicProfile } from "../../logic/records";
 

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
-import { createAuthApi, REVIEW_FORM_ADDRESS, type AuthConfiguration } from "../../logic/account/authApi";
+import { createAuthApi, REVIEW_FORM_ADDRESS, type AuthConfiguration } from "./authApi";
 import { recordingShell } from "../../test/recordingShell";
 import "../../test/dom";
 import { SignInScreen } from "./SignInScreen";

@@ -8,7 +8,7 @@ import {
   type Account,
   type AuthApi,
   type AuthConfiguration,
-} from "../../logic/account/authApi";
+} from "./authApi";
 import { ModalDialog } from "../frame/ModalDialog";
 import { ArtworkCarousel } from "./ArtworkCarousel";
 import "./account.css";

@@ -1,8 +1,14 @@
 // Which skin and name the profile panel and the skin view show.
 import type { LauncherSettings, PublicProfile } from "../records";
-import type { Account } from "./authApi";
 
 export type SkinModel = "default" | "slim";
+
+/** What these rules read of a signed-in account. */
+export interface Account {
+  name: string;
+  skin: string | null;
+  skinModel: SkinModel;
+}
 
 export interface ShownProfile {
   skin: string | undefined;

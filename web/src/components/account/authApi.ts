@@ -2,8 +2,8 @@
 // the way the preview needs, and a sign-in is never started.
 import { call, isDesktop, type Call } from "../../bridge/bridge";
 import type { Value } from "../../bridge/commands";
-import { checkPublicProfile, type PublicProfile } from "../records";
-import { failure, ok, type Result } from "../result";
+import { checkPublicProfile, type PublicProfile } from "../../logic/records";
+import { failure, ok, type Result } from "../../logic/result";
 
 export type AuthConfiguration = Value<"auth_configuration">;
 export type Account = Value<"complete_microsoft_login">;
