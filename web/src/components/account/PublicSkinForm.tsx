@@ -53,6 +53,7 @@ export function PublicSkinForm({ profile, onChange, api = defaultApi }: PublicSk
       <label className="field">
         <span>Minecraft-Java-Spielername</span>
         <input
+          type="text"
           value={name}
           maxLength={16}
           autoComplete="off"

@@ -67,7 +67,7 @@ export interface SettingsPageProps {
 function Switch({ label, on, onToggle }: { label: string; on: boolean; onToggle: () => void }) {
   return (
     <button type="button" role="switch" className="toggle" aria-label={label} aria-checked={on} onClick={onToggle}>
-      <span aria-hidden="true" />
+      <span className="toggle-knob" aria-hidden="true" />
     </button>
   );
 }
@@ -187,9 +187,9 @@ export function SettingsPage(props: SettingsPageProps) {
   }
 
   return (
-    <div className="settings-page">
+    <div className="settings-layout">
       <nav className="settings-nav" aria-label="Einstellungsbereiche">
-        <label className="settings-search">
+        <label className="search-field settings-search">
           <Search size={14} aria-hidden="true" />
           <input
             type="search"

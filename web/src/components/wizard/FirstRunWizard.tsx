@@ -61,7 +61,7 @@ export function FirstRunWizard({ settings, onChange, onDone }: FirstRunWizardPro
   }
 
   return (
-    <div className="wizard-overlay" role="dialog" aria-modal="true" aria-label="Kest einrichten" ref={root} onKeyDown={keepFocus}>
+    <div className="first-run-overlay" role="dialog" aria-modal="true" aria-label="Kest einrichten" ref={root} onKeyDown={keepFocus}>
       <div className="wizard-card">
         <img className="wizard-mark" src="/kest.svg" alt="Kest" width={34} height={34} />
         <p className="eyebrow">{`DEIN KEST · ${step + 1}/2`}</p>
