@@ -102,6 +102,48 @@ describe("sign-in", () => {
   });
 });
 
+describe("start-up with a stored sign-in", () => {
+  it("restores straight into the workspace and no longer offers the preview", async () => {
+    const app = await openLauncher(browser, server.url, {
+      desktop: true,
+      replies: { load_state: { ok: documentWith() }, restore_account: { ok: ACCOUNT } },
+    });
+    const { page } = app;
+    await page.locator(".profile-panel").getByText("Microsoft verbunden").waitFor();
+    assert.equal(await page.locator(".login-screen").count(), 0);
+    // signing out shows the sign-in screen without the preview until the next start
+    await page.getByRole("button", { name: "Profil anpassen" }).first().click();
+    await page.getByRole("button", { name: "Abmelden" }).click();
+    await page.locator(".login-screen").waitFor();
+    assert.equal(await page.getByText("Ohne Anmeldung ansehen").count(), 0);
+    await app.close();
+  });
+
+  it("stays in Prism mode when the restore answers after \u201eOhne Anmeldung fortfahren\u201c", async () => {
+    const app = await openLauncher(browser, server.url, {
+      desktop: true,
+      replies: { load_state: { ok: documentWith() }, restore_account: "hold" },
+    });
+    const { page } = app;
+    await page.getByRole("button", { name: "Ohne Anmeldung fortfahren" }).click({ timeout: 5000 });
+    await page.locator(".profile-panel").getByText("Ohne Anmeldung").waitFor();
+    await app.release("restore_account", { ok: ACCOUNT });
+    await page.waitForTimeout(300);
+    assert.equal(await page.getByText("Microsoft verbunden").count(), 0);
+    assert.equal(await page.getByText("PRISM-MODUS").count(), 1);
+    await app.close();
+  });
+
+  it("shows a failed restore on the sign-in screen", async () => {
+    const app = await openLauncher(browser, server.url, {
+      desktop: true,
+      replies: { load_state: { ok: documentWith() }, restore_account: { err: "Die gespeicherte Sitzung ist ungültig. Bitte erneut anmelden." } },
+    });
+    await app.page.getByRole("alert").getByText("Die gespeicherte Sitzung ist ungültig. Bitte erneut anmelden.").waitFor();
+    await app.close();
+  });
+});
+
 describe("first-run wizard", () => {
   it("shows on the first run only, ignores Escape and stores each choice at once", async () => {
     const app = await openLauncher(browser, server.url, { desktop: false });
@@ -160,6 +202,24 @@ describe("settings", () => {
     assert.deepEqual(sets.map((c) => c.args), [{ enabled: true }, { enabled: false }]);
     await page.screenshot({ path: join(SHOTS, "settings-connections.png") });
     assert.deepEqual(app.errors, []);
+    await app.close();
+  });
+});
+
+describe("setup again", () => {
+  it("reopens the wizard at step 0 over the workspace from the settings", async () => {
+    const app = await openLauncher(browser, server.url, { desktop: false, storage: documentWith() });
+    const { page } = app;
+    await page.getByRole("button", { name: /Ohne Anmeldung ansehen/ }).click();
+    await page.getByRole("button", { name: "Einstellungen" }).click();
+    await page.getByRole("button", { name: "Einrichtung öffnen" }).click();
+    const wizard = page.getByRole("dialog", { name: "Kest einrichten" });
+    await wizard.getByText("DEIN KEST · 1/2").waitFor();
+    assert.equal(await page.locator(".workspace[inert]").count(), 1);
+    await wizard.getByRole("button", { name: /Weiter/ }).click();
+    await wizard.getByRole("button", { name: /Kest öffnen/ }).click();
+    assert.equal(await wizard.count(), 0);
+    assert.equal(await page.locator(".workspace[inert]").count(), 0);
     await app.close();
   });
 });
