@@ -101,3 +101,20 @@ describe("skin stage without WebGL", () => {
     await stageShot(launcher, "window-skin-fallback.png");
   });
 });
+
+describe("skin stage with a broken skin picture", () => {
+  let launcher;
+  after(async () => launcher?.close());
+
+  it("shows the fallback and leaves the panel usable", async () => {
+    launcher = await launcherWith(stateWith({ skin: "data:image/png;base64,AAAAAAAA" }));
+    await waitFor(async () => launcher.execute("return document.querySelector('.skin-fallback')?.textContent ?? null"), {
+      timeout: 10000,
+      what: "fallback",
+    }).then((text) => assert.equal(text, "3D benötigt WebGL"));
+    await launcher.execute("[...document.querySelectorAll('.profile-panel button')].find((b) => b.textContent.trim() === 'Profil anpassen').click()");
+    await waitFor(async () => launcher.execute("return document.querySelector('[role=dialog] h2')?.textContent ?? null"), {
+      what: "profile dialog",
+    }).then((title) => assert.equal(title, "Dein Minecraft-Profil"));
+  });
+});

@@ -105,7 +105,10 @@ export function SkinStage(props: SkinStageProps) {
         pause();
         listen(document, "visibilitychange", pause);
       } catch {
-        if (!gone) setFallback(true);
+        if (gone) return;
+        // a viewer that could not show its skin is let go at once
+        for (const cleanup of cleanups.splice(0).reverse()) cleanup();
+        setFallback(true);
       }
     })();
 
