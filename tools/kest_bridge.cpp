@@ -8,6 +8,8 @@
 //   --host NAME=ORIGIN  service origin override (repeatable)
 //   --window LABEL      label of the stand-in calling window (default "main"; "none": no window)
 //   --foreign           calls come from a page that is not our own
+//   --update-endpoint URL   release manifest address instead of the built-in ones (repeatable, in order)
+//   --update-key BASE64     minisign public-key file (base64) instead of the built-in one
 
 #include "auth/auth_state.hpp"
 #include "core/runtime.hpp"
@@ -20,6 +22,7 @@
 #include <iostream>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -81,6 +84,8 @@ int main(int argc, char** argv)
     BridgeApp app;
     std::string window_label = "main";
     bool own_page = true;
+    std::vector<std::string> update_endpoints;
+    std::string update_key;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto next = [&]() -> std::string {
@@ -102,6 +107,10 @@ int main(int argc, char** argv)
             window_label = next();
         else if (arg == "--foreign")
             own_page = false;
+        else if (arg == "--update-endpoint")
+            update_endpoints.push_back(next());
+        else if (arg == "--update-key")
+            update_key = next();
         else {
             std::cerr << "kest-bridge: unknown switch " << arg << "\n";
             return 2;
@@ -113,6 +122,10 @@ int main(int argc, char** argv)
     static auto presence = discord::presence_state_new();
     static bridge::Shared shared{locks, auth_state, *presence};
     static shell::AppContext context = shell::build_app_context(shell::embedded_assets());
+    if (!update_endpoints.empty())
+        context.config.updater.endpoints = update_endpoints;
+    if (!update_key.empty())
+        context.config.updater.public_key = update_key;
     shell::Shell shell(context, app, shared);
     HeadlessWindow window(window_label);
 
