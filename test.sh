@@ -11,6 +11,9 @@ echo "== C++ unit tests"
 echo "== front-end tests"
 (cd web && npx vitest run)
 
+echo "== browser preview tests"
+(cd web && node --test --test-concurrency=1 e2e/)
+
 echo "== bridge tests"
 node --test --test-concurrency=4 tests/bridge/
 

@@ -1,0 +1,141 @@
+// The one dialog frame: a portal at the end of the body that shuts the page behind it off from
+// input and assistive technology, keeps the focus inside and hands it back when it closes.
+import { X } from "lucide-react";
+import { useEffect, useId, useLayoutEffect, useRef, type ReactNode } from "react";
+import { createPortal } from "react-dom";
+
+export interface ModalDialogProps {
+  title: string;
+  children?: ReactNode;
+  /** Asked to close (close button, Escape, a press on the overlay); the owner removes the dialog. */
+  onClose: () => void;
+  wide?: boolean;
+}
+
+const BACKDROP = ".workspace, .login-screen";
+const FOCUSABLE =
+  'button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), a[href], [tabindex="0"]';
+const INPUT_FIELD = "input:not([disabled]), textarea:not([disabled])";
+
+function shown(element: Element): boolean {
+  if (element.closest('[hidden], [aria-hidden="true"]')) return false;
+  if (element instanceof HTMLInputElement && element.type === "hidden") return false;
+  return element.getClientRects().length > 0;
+}
+
+export function focusableIn(root: Element): HTMLElement[] {
+  return [...root.querySelectorAll<HTMLElement>(FOCUSABLE)].filter(shown);
+}
+
+function initialFocus(root: Element): HTMLElement | undefined {
+  const candidates = root.querySelectorAll<HTMLElement>(`[autofocus], [data-autofocus], ${INPUT_FIELD}`);
+  for (const element of candidates) if (shown(element)) return element;
+  return focusableIn(root)[0];
+}
+
+// The page behind is shut off once per element however many dialogs are open, and gets its own
+// state back when the last of them closes, in whatever order they close.
+interface Shutter {
+  count: number;
+  inert: boolean;
+  ariaHidden: string | null;
+}
+const shutters = new Map<HTMLElement, Shutter>();
+
+function shutOff(element: HTMLElement): () => void {
+  let shutter = shutters.get(element);
+  if (!shutter) {
+    shutter = { count: 0, inert: element.inert, ariaHidden: element.getAttribute("aria-hidden") };
+    shutters.set(element, shutter);
+    element.inert = true;
+    element.setAttribute("aria-hidden", "true");
+  }
+  shutter.count += 1;
+  let released = false;
+  return () => {
+    if (released) return;
+    released = true;
+    shutter.count -= 1;
+    if (shutter.count > 0) return;
+    shutters.delete(element);
+    element.inert = shutter.inert;
+    if (shutter.ariaHidden === null) element.removeAttribute("aria-hidden");
+    else element.setAttribute("aria-hidden", shutter.ariaHidden);
+  };
+}
+
+export function ModalDialog({ title, children, onClose, wide = false }: ModalDialogProps) {
+  const headingId = useId();
+  const dialogRef = useRef<HTMLDivElement>(null);
+  const onCloseRef = useRef(onClose);
+  onCloseRef.current = onClose;
+
+  useLayoutEffect(() => {
+    const dialog = dialogRef.current!;
+    const backdrop = document.querySelector<HTMLElement>(BACKDROP);
+    const release = backdrop ? shutOff(backdrop) : () => {};
+    const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    initialFocus(dialog)?.focus();
+    return () => {
+      release();
+      if (opener?.isConnected) opener.focus();
+    };
+  }, []);
+
+  useEffect(() => {
+    const dialog = dialogRef.current!;
+    function onKey(event: KeyboardEvent) {
+      const dialogs = document.querySelectorAll('[role="dialog"]');
+      if (dialogs[dialogs.length - 1] !== dialog) return;
+      if (event.key === "Escape") {
+        event.preventDefault();
+        onCloseRef.current();
+        return;
+      }
+      if (event.key !== "Tab") return;
+      const focusable = focusableIn(dialog);
+      if (focusable.length === 0) {
+        event.preventDefault();
+        return;
+      }
+      const first = focusable[0]!;
+      const last = focusable[focusable.length - 1]!;
+      const active = document.activeElement;
+      if (event.shiftKey && active === first) {
+        event.preventDefault();
+        last.focus();
+      } else if (!event.shiftKey && active === last) {
+        event.preventDefault();
+        first.focus();
+      }
+    }
+    document.addEventListener("keydown", onKey);
+    return () => document.removeEventListener("keydown", onKey);
+  }, []);
+
+  return createPortal(
+    <div
+      className="modal-overlay"
+      onMouseDown={(event) => {
+        if (event.target === event.currentTarget) onCloseRef.current();
+      }}
+    >
+      <div
+        ref={dialogRef}
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby={headingId}
+        className={wide ? "modal modal-wide" : "modal"}
+      >
+        <div className="modal-heading">
+          <h2 id={headingId}>{title}</h2>
+          <button type="button" className="icon-button" aria-label="Schließen" onClick={() => onCloseRef.current()}>
+            <X size={16} aria-hidden="true" />
+          </button>
+        </div>
+        {children}
+      </div>
+    </div>,
+    document.body,
+  );
+}

@@ -1,0 +1,103 @@
+// Navigation, the instance list and the bottom items of the workspace.
+import { Compass, Flag, House, Info, Library, Package, Play, Plus, Settings } from "lucide-react";
+import type { LauncherInstance } from "../../logic/records";
+import { APP_VERSION } from "../../version";
+import { instancePicture, loaderNames } from "./display";
+import type { LauncherApi, Page } from "./launcherApi";
+
+const navigation: [Page, string, typeof House][] = [
+  ["home", "Übersicht", House],
+  ["library", "Meine Instanzen", Library],
+  ["discover", "Entdecken", Compass],
+  ["banners", "Banner", Flag],
+];
+
+export interface SidebarProps {
+  api: LauncherApi;
+  page: Page;
+  selectedId: string;
+  navigate(page: Page): void;
+  openLaunch(instance: LauncherInstance): void;
+  importPack(): void;
+}
+
+export function Sidebar({ api, page, selectedId, navigate, openLaunch, importPack }: SidebarProps) {
+  const { instances } = api.state;
+  return (
+    <aside className="sidebar">
+      <span className="eyebrow">DEIN RAUM</span>
+      <nav aria-label="Hauptnavigation" className="nav">
+        {navigation.map(([id, label, Icon]) => (
+          <button
+            key={id}
+            type="button"
+            className={page === id ? "nav-item active" : "nav-item"}
+            aria-current={page === id ? "page" : undefined}
+            onClick={() => navigate(id)}
+          >
+            <Icon size={17} aria-hidden="true" />
+            <span>{label}</span>
+            {id === "library" && <span className="nav-count">{instances.length}</span>}
+            {page === id && <span className="nav-dot" aria-hidden="true" />}
+          </button>
+        ))}
+      </nav>
+      <hr className="sidebar-divider" />
+      <div className="sidebar-heading">
+        <span className="eyebrow">INSTANZEN</span>
+        <button type="button" className="icon-button" aria-label="Neue Instanz" title="Neue Instanz" onClick={() => api.openDialog("create")}>
+          <Plus size={15} aria-hidden="true" />
+        </button>
+      </div>
+      <div className="sidebar-instances">
+        {instances.length === 0 ? (
+          <div className="sidebar-empty">
+            <p>Platz für deine Welten.</p>
+            <button type="button" className="text-button" onClick={() => api.openDialog("create")}>
+              Erste Instanz erstellen{" "}
+            </button>
+          </div>
+        ) : (
+          instances.map((instance) => (
+            <div key={instance.id} className={page === "instance" && selectedId === instance.id ? "sidebar-instance selected" : "sidebar-instance"}>
+              <button type="button" className="sidebar-instance-open" onClick={() => api.openInstancePage(instance)}>
+                <span className={`instance-thumb art-${instance.cover}`}>
+                  <img src={instancePicture(instance)} alt="" />
+                </span>
+                <span className="sidebar-instance-text">
+                  <strong>{instance.name}</strong>
+                  <small>
+                    {loaderNames[instance.loader]} · {instance.version}
+                  </small>
+                </span>
+              </button>
+              <button type="button" className="icon-button sidebar-play" aria-label={`${instance.name} spielen`} title={`${instance.name} spielen`} onClick={() => openLaunch(instance)}>
+                <Play size={13} aria-hidden="true" />
+              </button>
+            </div>
+          ))
+        )}
+      </div>
+      <button type="button" className="button secondary sidebar-import" disabled={api.operationText !== ""} onClick={importPack}>
+        <Package size={15} aria-hidden="true" />
+        Modpack importieren
+      </button>
+      <div className="sidebar-bottom">
+        <button type="button" className={page === "settings" ? "nav-item active" : "nav-item"} onClick={() => navigate("settings")}>
+          <Settings size={17} aria-hidden="true" />
+          <span>Einstellungen</span>
+        </button>
+        <button type="button" className="nav-item muted" onClick={() => api.openDialog("about")}>
+          <Info size={17} aria-hidden="true" />
+          <span>Über Kest</span>
+          <span className="nav-count">{APP_VERSION}</span>
+        </button>
+        <div className="storage-line">
+          <span className="storage-dot" aria-hidden="true" />
+          <span>Lokaler Speicher</span>
+          <span className="tag">ALPHA</span>
+        </div>
+      </div>
+    </aside>
+  );
+}

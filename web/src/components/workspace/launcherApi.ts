@@ -1,0 +1,49 @@
+// What LauncherApp offers its pages, dialogs and the screens that plug into its slots.
+import { createContext, useContext } from "react";
+import type { Value } from "../../bridge/commands";
+import type { ContentType, LauncherInstance, LauncherSettings, LauncherState } from "../../logic/records";
+import type { Result } from "../../logic/result";
+
+export type Account = Value<"complete_microsoft_login">;
+export type AuthConfiguration = Value<"auth_configuration">;
+export type Page = "home" | "library" | "discover" | "instance" | "banners" | "settings";
+export type DialogName = "create" | "profile" | "launch" | "remove" | "about";
+
+export interface LauncherApi {
+  /** The document as last rendered. */
+  state: LauncherState;
+  /** The newest document value, also between renders (for saves that run later). */
+  latest(): LauncherState;
+  loaded: boolean;
+  isDesktop: boolean;
+  account: Account | null;
+  prismMode: boolean;
+  /** The one running long operation; not empty means busy. */
+  operationText: string;
+  setOperationText(text: string): void;
+  /** One notice line for 7 s; a newer notice replaces it. */
+  showNotice(text: string): void;
+  /** Replaces the document with a new value made from the newest one. */
+  changeState(change: (state: LauncherState) => LauncherState): void;
+  updateInstance(id: string, change: Partial<LauncherInstance>): void;
+  updateSettings(change: Partial<LauncherSettings>): void;
+  addInstance(instance: LauncherInstance): void;
+  openInstancePage(instance: LauncherInstance): void;
+  openDiscover(type?: ContentType, targetInstanceId?: string): void;
+  openDialog(dialog: DialogName | null): void;
+  /** Selects the instance and opens the dialog "launch". */
+  openLaunch(instance: LauncherInstance): void;
+  /** Waits for the save chain, then saves the newest document (before banner save, update, close). */
+  saveAfterChain(): Promise<Result<null>>;
+  /** Saves this document at once without waiting for the chain (the launch step). */
+  saveNow(state: LauncherState): Promise<Result<null>>;
+  closeLauncher(): Promise<Result<null>>;
+}
+
+export const LauncherContext = createContext<LauncherApi | null>(null);
+
+export function useLauncher(): LauncherApi {
+  const api = useContext(LauncherContext);
+  if (!api) throw new Error("useLauncher outside LauncherApp");
+  return api;
+}

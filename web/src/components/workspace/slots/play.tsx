@@ -1,0 +1,34 @@
+// Slot: Prism play panel, banner page and update status. Placeholders until those screens land;
+// keep the names and props.
+import type { ReactNode } from "react";
+import type { BannerSelection, LauncherInstance } from "../../../logic/records";
+import type { LauncherApi } from "../launcherApi";
+
+/** Content of the dialog "launch"; LauncherApp gives the frame, titled with the instance's name. */
+export function PrismLaunchPanel(_props: { instance: LauncherInstance; onClose: () => void }): ReactNode {
+  return null;
+}
+
+export interface BannerPageProps {
+  banner?: BannerSelection;
+  history: BannerSelection[];
+  onHistoryChange: (history: BannerSelection[]) => void;
+  /** Unsaved banner for the skin view; undefined ends the preview. */
+  onPreview: (banner: BannerSelection | undefined) => void;
+}
+
+export function BannerPage(_props: BannerPageProps): ReactNode {
+  return null;
+}
+
+export interface UpdateStatus {
+  /** Version of an available update, else null. */
+  available: string | null;
+  /** The unforced check keeps to its own rate. */
+  checkForUpdate(force: boolean): void;
+}
+
+/** A hook of LauncherApp. */
+export function useUpdateStatus(_app: LauncherApi): UpdateStatus {
+  return { available: null, checkForUpdate() {} };
+}

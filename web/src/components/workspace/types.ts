@@ -1,0 +1,2 @@
+import type { LauncherSettings } from "../../logic/records";
+export type Accent = LauncherSettings["accent"];
