@@ -10,6 +10,9 @@
 //   --foreign           calls come from a page that is not our own
 //   --update-endpoint URL   release manifest address instead of the built-in ones (repeatable, in order)
 //   --update-key BASE64     minisign public-key file (base64) instead of the built-in one
+//   --dialog-answer PATH  the stand-in file dialog picks PATH ("cancel": the user cancels;
+//                       without the switch every dialog fails)
+//   --dialog-log FILE   the stand-in file dialog appends each request to FILE as a JSON line
 
 #include "auth/auth_state.hpp"
 #include "core/runtime.hpp"
@@ -19,6 +22,8 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <fstream>
+#include <optional>
 #include <iostream>
 #include <mutex>
 #include <string>
@@ -34,6 +39,25 @@ void write_line(const bridge::json& line)
     std::cout << line.dump(-1, ' ', false, bridge::json::error_handler_t::replace) << "\n" << std::flush;
 }
 
+// The file dialog, scripted by the switches: one fixed answer, each request logged.
+class StandInDialog final : public platform::FileDialog {
+public:
+    Result<std::optional<std::filesystem::path>> pick_file(const platform::FileDialogRequest& request) override
+    {
+        if (!log.empty()) {
+            std::ofstream out(log, std::ios::app);
+            out << bridge::json{{"title", request.title}, {"filter", request.filter_name}, {"patterns", request.patterns}}.dump() << "\n";
+        }
+        if (!answer)
+            return fail("kest-bridge: no dialog answer given");
+        if (*answer == "cancel")
+            return std::optional<std::filesystem::path>();
+        return std::optional<std::filesystem::path>(*answer);
+    }
+    std::optional<std::string> answer;
+    std::string log;
+};
+
 class BridgeApp final : public bridge::App {
 public:
     platform::Files& files() override { return platform::real_files(); }
@@ -48,7 +72,9 @@ public:
         std::_Exit(code);
     }
     const bridge::HttpTransport& transport() const override { return m_transport; }
+    platform::FileDialog& file_dialog() override { return m_dialog; }
     bridge::HttpTransport m_transport;
+    StandInDialog m_dialog;
 };
 
 // A window that keeps its frame in memory, for the shell's window commands.
@@ -111,6 +137,10 @@ int main(int argc, char** argv)
             update_endpoints.push_back(next());
         else if (arg == "--update-key")
             update_key = next();
+        else if (arg == "--dialog-answer")
+            app.m_dialog.answer = next();
+        else if (arg == "--dialog-log")
+            app.m_dialog.log = next();
         else {
             std::cerr << "kest-bridge: unknown switch " << arg << "\n";
             return 2;
