@@ -214,10 +214,7 @@ export function Workspace(props: WorkspaceProps) {
           defaultMemory={state.settings.defaultMemory}
           defaultDisabled={state.settings.disabledPresetMods}
           onClose={closeDialog}
-          onCreate={async (instance) => {
-            api.addInstance(instance);
-            setDialog(null);
-          }}
+          onCreate={content.finishCreation}
         />
       )}
       {dialog === "profile" && <ProfileDialog onClose={closeDialog} onSignedOut={props.onSignedOut} />}
