@@ -1,13 +1,12 @@
 // Slot: Prism play panel, banner page and update status. Placeholders until those screens land;
 // keep the names and props.
 import type { ReactNode } from "react";
-import type { BannerSelection, LauncherInstance } from "../../../logic/records";
+import type { BannerSelection } from "../../../logic/records";
 import type { LauncherApi } from "../launcherApi";
 
 /** Content of the dialog "launch"; LauncherApp gives the frame, titled with the instance's name. */
-export function PrismLaunchPanel(_props: { instance: LauncherInstance; onClose: () => void }): ReactNode {
-  return null;
-}
+export { PrismLaunchPanel } from "../../prism/PrismLaunchPanel";
+export { beforeLaunch } from "../../prism/launchStep";
 
 export interface BannerPageProps {
   banner?: BannerSelection;
