@@ -21,6 +21,17 @@ export default defineConfig({
     assetsInlineLimit: 0,
     modulePreload: { polyfill: false },
     target: "es2022",
+    // the skin viewer and the 3D engine load on demand, each as its own script
+    rolldownOptions: {
+      output: {
+        codeSplitting: {
+          groups: [
+            { name: "three.module", test: /node_modules[\\/]three[\\/]/ },
+          ],
+        },
+      },
+    },
+    chunkSizeWarningLimit: 600,
   },
   server: { host: "127.0.0.1", port: 1420, strictPort: true },
   test: {

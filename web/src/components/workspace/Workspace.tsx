@@ -148,6 +148,7 @@ export function Workspace(props: WorkspaceProps) {
           versionCount={props.versions.length}
           presenceStatus={props.presenceStatus}
           beforeUpdateInstall={api.saveAfterChain}
+          updateAvailable={props.update.available !== null}
         />
       </section>
     );
