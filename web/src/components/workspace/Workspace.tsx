@@ -17,7 +17,7 @@ import { DiscoverPage } from "./pages/DiscoverPage";
 import { InstancePage } from "./pages/InstancePage";
 import { FirstRunWizard, ProfileDialog, SettingsPage } from "./slots/account";
 import { NewInstanceDialog, useContentOperations, useInstanceFiles, type GameVersion } from "./slots/content";
-import { BannerPage, beforeLaunch, PrismLaunchPanel, type UpdateStatus } from "./slots/play";
+import { BannerPage, beforeLaunch, PrismLaunchPanel, UpdatePanel, type UpdateStatus } from "./slots/play";
 
 export interface DiscoverState {
   query: string;
@@ -149,6 +149,7 @@ export function Workspace(props: WorkspaceProps) {
           presenceStatus={props.presenceStatus}
           beforeUpdateInstall={api.saveAfterChain}
           updateAvailable={props.update.available !== null}
+          updatePanel={<UpdatePanel prepare={api.saveAfterChain} />}
         />
       </section>
     );

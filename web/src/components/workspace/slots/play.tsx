@@ -3,6 +3,7 @@
 import type { ReactNode } from "react";
 import type { BannerSelection } from "../../../logic/records";
 import type { LauncherApi } from "../launcherApi";
+import { checkForUpdate, useUpdateStatus as useSharedUpdateStatus } from "../../update/updates";
 
 /** Content of the dialog "launch"; LauncherApp gives the frame, titled with the instance's name. */
 export { PrismLaunchPanel } from "../../prism/PrismLaunchPanel";
@@ -27,7 +28,10 @@ export interface UpdateStatus {
   checkForUpdate(force: boolean): void;
 }
 
+export { UpdatePanel } from "../../update/UpdatePanel";
+
 /** A hook of LauncherApp. */
 export function useUpdateStatus(_app: LauncherApi): UpdateStatus {
-  return { available: null, checkForUpdate() {} };
+  const status = useSharedUpdateStatus();
+  return { available: status.available ? status.version : null, checkForUpdate: (force) => void checkForUpdate(force) };
 }
