@@ -8,6 +8,11 @@
 //   --host NAME=ORIGIN  service origin override (repeatable)
 //   --window LABEL      label of the stand-in calling window (default "main"; "none": no window)
 //   --foreign           calls come from a page that is not our own
+//   --update-endpoint URL   release manifest address instead of the built-in ones (repeatable, in order)
+//   --update-key BASE64     minisign public-key file (base64) instead of the built-in one
+//   --dialog-answer PATH  the stand-in file dialog picks PATH ("cancel": the user cancels;
+//                       without the switch every dialog fails)
+//   --dialog-log FILE   the stand-in file dialog appends each request to FILE as a JSON line
 
 #include "auth/auth_state.hpp"
 #include "core/runtime.hpp"
@@ -17,9 +22,12 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <fstream>
+#include <optional>
 #include <iostream>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -30,6 +38,25 @@ void write_line(const bridge::json& line)
     std::scoped_lock lock(g_output);
     std::cout << line.dump(-1, ' ', false, bridge::json::error_handler_t::replace) << "\n" << std::flush;
 }
+
+// The file dialog, scripted by the switches: one fixed answer, each request logged.
+class StandInDialog final : public platform::FileDialog {
+public:
+    Result<std::optional<std::filesystem::path>> pick_file(const platform::FileDialogRequest& request) override
+    {
+        if (!log.empty()) {
+            std::ofstream out(log, std::ios::app);
+            out << bridge::json{{"title", request.title}, {"filter", request.filter_name}, {"patterns", request.patterns}}.dump() << "\n";
+        }
+        if (!answer)
+            return fail("kest-bridge: no dialog answer given");
+        if (*answer == "cancel")
+            return std::optional<std::filesystem::path>();
+        return std::optional<std::filesystem::path>(*answer);
+    }
+    std::optional<std::string> answer;
+    std::string log;
+};
 
 class BridgeApp final : public bridge::App {
 public:
@@ -45,7 +72,9 @@ public:
         std::_Exit(code);
     }
     const bridge::HttpTransport& transport() const override { return m_transport; }
+    platform::FileDialog& file_dialog() override { return m_dialog; }
     bridge::HttpTransport m_transport;
+    StandInDialog m_dialog;
 };
 
 // A window that keeps its frame in memory, for the shell's window commands.
@@ -81,6 +110,8 @@ int main(int argc, char** argv)
     BridgeApp app;
     std::string window_label = "main";
     bool own_page = true;
+    std::vector<std::string> update_endpoints;
+    std::string update_key;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto next = [&]() -> std::string {
@@ -102,6 +133,14 @@ int main(int argc, char** argv)
             window_label = next();
         else if (arg == "--foreign")
             own_page = false;
+        else if (arg == "--update-endpoint")
+            update_endpoints.push_back(next());
+        else if (arg == "--update-key")
+            update_key = next();
+        else if (arg == "--dialog-answer")
+            app.m_dialog.answer = next();
+        else if (arg == "--dialog-log")
+            app.m_dialog.log = next();
         else {
             std::cerr << "kest-bridge: unknown switch " << arg << "\n";
             return 2;
@@ -113,6 +152,10 @@ int main(int argc, char** argv)
     static auto presence = discord::presence_state_new();
     static bridge::Shared shared{locks, auth_state, *presence};
     static shell::AppContext context = shell::build_app_context(shell::embedded_assets());
+    if (!update_endpoints.empty())
+        context.config.updater.endpoints = update_endpoints;
+    if (!update_key.empty())
+        context.config.updater.public_key = update_key;
     shell::Shell shell(context, app, shared);
     HeadlessWindow window(window_label);
 

@@ -19,6 +19,24 @@ asio::awaitable<void> answer(AsyncBody body, AsyncCall call, Responder respond)
 
 }  // namespace
 
+namespace {
+
+class NoFileDialog final : public platform::FileDialog {
+public:
+    Result<std::optional<std::filesystem::path>> pick_file(const platform::FileDialogRequest&) override
+    {
+        return fail("no file dialog in this program");
+    }
+};
+
+}  // namespace
+
+platform::FileDialog& App::file_dialog()
+{
+    static NoFileDialog none;
+    return none;
+}
+
 Reply null_reply() { return Reply{"null"}; }
 Reply json_reply(const json& value) { return Reply{dump(value)}; }
 Reply record_reply(const ordered_json& value) { return Reply{value.dump(-1, ' ', false, ordered_json::error_handler_t::replace)}; }

@@ -5,6 +5,7 @@
 #include "bridge/app_locks.hpp"
 #include "core/http_client.hpp"
 #include "platform/desktop.hpp"
+#include "platform/file_dialog.hpp"
 #include "platform/files.hpp"
 #include "platform/result.hpp"
 #include "platform/web_view.hpp"
@@ -61,6 +62,8 @@ public:
     virtual void emit(std::string_view event, const json& payload) = 0;
     virtual void exit(int code) = 0;
     virtual const HttpTransport& transport() const = 0;
+    // The native file-open dialog; a program without one answers every request with a failure.
+    virtual platform::FileDialog& file_dialog();
 };
 
 // The shared state objects, registered once at start-up.

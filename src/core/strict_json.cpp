@@ -97,12 +97,20 @@ struct Number {
 template <typename Sink>
 class Reader {
 public:
-    Reader(std::string_view text, Sink& sink) : m_text(text), m_sink(sink) {}
+    Reader(std::string_view text, Sink& sink, std::size_t start = 0) : m_text(text), m_sink(sink), m_index(start) {}
 
     std::optional<JsonError> run()
     {
         if (value() && !at_end_after_whitespace())
             peek_fail(Fault::trailing_characters);
+        return std::move(m_error);
+    }
+
+    // One value from the start index; nothing after it is looked at.
+    std::optional<JsonError> run_prefix(std::size_t& end)
+    {
+        value();
+        end = m_index;
         return std::move(m_error);
     }
 
@@ -116,15 +124,7 @@ private:
     bool peek_fail(Fault fault) { return record(fault, std::min(size(), m_index + 1)); }
     bool record(Fault fault, std::size_t index)
     {
-        std::size_t start_of_line = 0;
-        std::size_t line = 1;
-        for (std::size_t i = 0; i < index; ++i) {
-            if (m_text[i] == '\n') {
-                ++line;
-                start_of_line = i + 1;
-            }
-        }
-        m_error = JsonError{fault_text(fault), line, index - start_of_line};
+        m_error = json_error_at(m_text, index, fault_text(fault));
         return false;
     }
 
@@ -618,6 +618,29 @@ struct BuildSink {
 };
 
 }  // namespace
+
+JsonError json_error_at(std::string_view text, std::size_t index, std::string message)
+{
+    std::size_t start_of_line = 0;
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < index && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            start_of_line = i + 1;
+        }
+    }
+    return JsonError{std::move(message), line, index - start_of_line};
+}
+
+std::optional<JsonError> parse_json_at(std::string_view text, std::size_t& index, nlohmann::json& value)
+{
+    BuildSink sink;
+    Reader<BuildSink> reader(text, sink, index);
+    auto error = reader.run_prefix(index);
+    if (!error)
+        value = std::move(sink.result);
+    return error;
+}
 
 std::string json_error_text(const JsonError& error)
 {

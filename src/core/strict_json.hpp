@@ -33,6 +33,13 @@ struct JsonCheck {
 // Checks the syntax without building a value.
 JsonCheck check_json(std::string_view text);
 
+// The fault `message` placed at byte `index` of `text`, as the reader places its own.
+JsonError json_error_at(std::string_view text, std::size_t index, std::string message);
+
+// Reads one value that begins at `index` (white space first is skipped) and moves `index`
+// past it; what follows is not looked at. Positions count from the start of `text`.
+std::optional<JsonError> parse_json_at(std::string_view text, std::size_t& index, nlohmann::json& value);
+
 // Reads one value; repeated keys keep the last value.
 Result<nlohmann::json> parse_json(std::string_view text);
 

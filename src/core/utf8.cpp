@@ -73,3 +73,21 @@ std::string utf8_error_text(const Utf8Error& error)
 }
 
 }  // namespace core
+
+namespace core {
+
+std::string lossy_utf8(std::string_view bytes)
+{
+    std::string text;
+    text.reserve(bytes.size());
+    while (auto bad = find_utf8_error(bytes)) {
+        text.append(bytes.substr(0, bad->valid_up_to));
+        text.append("\xEF\xBF\xBD");
+        const std::size_t skip = bad->valid_up_to + bad->error_length.value_or(bytes.size() - bad->valid_up_to);
+        bytes.remove_prefix(skip);
+    }
+    text.append(bytes);
+    return text;
+}
+
+}  // namespace core

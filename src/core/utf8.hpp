@@ -21,4 +21,7 @@ inline bool is_valid_utf8(std::string_view bytes) { return !find_utf8_error(byte
 // "invalid utf-8 sequence of 1 bytes from index 3", "incomplete utf-8 byte sequence from index 7"
 std::string utf8_error_text(const Utf8Error& error);
 
+// The text with every invalid sequence replaced by U+FFFD.
+std::string lossy_utf8(std::string_view bytes);
+
 }  // namespace core

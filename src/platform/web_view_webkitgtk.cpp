@@ -2,6 +2,7 @@
 // URI scheme serving the assets, script messages carrying calls, evaluate_javascript events.
 
 #include "platform/desktop.hpp"
+#include "platform/file_dialog.hpp"
 #include "platform/web_view.hpp"
 
 #include <gtk/gtk.h>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -467,5 +469,64 @@ void post_to_ui(std::function<void()> task)
 }
 
 std::unique_ptr<WebViewApp> make_web_view_app() { return std::make_unique<WebKitApp>(); }
+
+namespace {
+
+// The dialog lives on the UI thread; the waiting thread gets the answer through the promise.
+struct DialogRun {
+    GtkFileChooserNative* chooser = nullptr;
+    std::promise<Result<std::optional<std::filesystem::path>>> answer;
+};
+
+void dialog_answered(GtkNativeDialog* dialog, gint response, gpointer data)
+{
+    std::unique_ptr<DialogRun> run(static_cast<DialogRun*>(data));
+    std::optional<std::filesystem::path> picked;
+    if (response == GTK_RESPONSE_ACCEPT) {
+        if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
+            picked = std::filesystem::path(name);
+            g_free(name);
+        } else {
+            gtk_native_dialog_destroy(dialog);
+            g_object_unref(dialog);
+            run->answer.set_value(fail("the chosen file is not a local path"));
+            return;
+        }
+    }
+    gtk_native_dialog_destroy(dialog);
+    g_object_unref(dialog);
+    run->answer.set_value(std::move(picked));
+}
+
+class GtkFileDialog final : public FileDialog {
+public:
+    Result<std::optional<std::filesystem::path>> pick_file(const FileDialogRequest& request) override
+    {
+        auto run = std::make_unique<DialogRun>();
+        auto answer = run->answer.get_future();
+        post_to_ui([run = run.release(), request]() mutable {
+            run->chooser = gtk_file_chooser_native_new(request.title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+            GtkFileFilter* filter = gtk_file_filter_new();
+            gtk_file_filter_set_name(filter, request.filter_name.c_str());
+            for (const auto& pattern : request.patterns)
+                gtk_file_filter_add_pattern(filter, pattern.c_str());
+            gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(run->chooser), filter);
+            gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(run->chooser), FALSE);
+            gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(run->chooser), TRUE);
+            g_signal_connect(run->chooser, "response", G_CALLBACK(dialog_answered), run);
+            gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(run->chooser), TRUE);
+            gtk_native_dialog_show(GTK_NATIVE_DIALOG(run->chooser));
+        });
+        return answer.get();
+    }
+};
+
+}  // namespace
+
+FileDialog& native_file_dialog()
+{
+    static GtkFileDialog dialog;
+    return dialog;
+}
 
 }  // namespace platform

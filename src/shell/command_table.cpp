@@ -7,6 +7,9 @@
 #include "content/overrides.hpp"
 #include "content/toggle.hpp"
 #include "discord/commands.hpp"
+#include "prism/banner.hpp"
+#include "prism/discovery.hpp"
+#include "prism/launch.hpp"
 #include "shell/shell_commands.hpp"
 #include "state/commands.hpp"
 
@@ -30,6 +33,13 @@ const CommandRow kCommands[] = {
     {"get_game_manifest", nullptr, &content::get_game_manifest},
     {"discord_presence_status", discord::discord_presence_status, nullptr},
     {"set_discord_presence", discord::set_discord_presence, nullptr},
+    {"prism_status", prism::prism_status, nullptr},
+    {"choose_prism", nullptr, &prism::choose_prism},
+    {"open_prism_download", prism::open_prism_download, nullptr},
+    {"open_prism_setup", nullptr, &prism::open_prism_setup},
+    {"launch_with_prism", nullptr, &prism::launch_with_prism},
+    {"apply_banner_selection", prism::apply_banner_selection, nullptr},
+    {"banner_status", prism::banner_status, nullptr},
 };
 
 }  // namespace

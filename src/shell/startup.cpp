@@ -52,6 +52,7 @@ public:
     }
     void exit(int code) override { m_web.exit(code); }
     const HttpTransport& transport() const override { return m_transport; }
+    platform::FileDialog& file_dialog() override { return platform::native_file_dialog(); }
 
 private:
     platform::WebViewApp& m_web;

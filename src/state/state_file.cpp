@@ -3,6 +3,7 @@
 #include "core/data_dir.hpp"
 #include "core/file_errors.hpp"
 #include "core/strict_json.hpp"
+#include "core/temp_dir.hpp"
 #include "core/utf8.hpp"
 
 namespace state {
@@ -32,25 +33,6 @@ CommandError at_path(CommandError error, const fs::path& path)
 {
     return fail(error.message + " at path " + quoted(path));
 }
-
-// Removes the temporary file on every path that did not rename it into place.
-class TempFileGuard {
-public:
-    TempFileGuard(platform::Files& files, fs::path path) : m_files(files), m_path(std::move(path)) {}
-    TempFileGuard(const TempFileGuard&) = delete;
-    TempFileGuard& operator=(const TempFileGuard&) = delete;
-    ~TempFileGuard()
-    {
-        // a destructor has no one to report to
-        if (!m_path.empty())
-            (void)m_files.remove_file(m_path);
-    }
-    void release() { m_path.clear(); }
-
-private:
-    platform::Files& m_files;
-    fs::path m_path;
-};
 
 }  // namespace
 
@@ -120,7 +102,7 @@ Result<void> write_state_document(platform::Files& files, std::string_view docum
     auto temp = files.create_temp_file(*dir, attempted);
     if (!temp)
         return at_path(std::move(temp).error(), attempted);
-    TempFileGuard guard(files, (*temp)->path());
+    core::TempFileGuard guard(files, (*temp)->path());
     if (auto written = (*temp)->write(document); !written)
         return at_path(std::move(written).error(), (*temp)->path());
     // fsync before rename, or a crash can leave an empty file

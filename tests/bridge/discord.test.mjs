@@ -8,7 +8,7 @@ import { setTimeout as sleep } from "node:timers/promises";
 import { BUILD, makeHome, startBridge } from "./harness.mjs";
 import { OP, answerNormally, encodeFrame, startPeer } from "./discord_peer.mjs";
 
-const settings = readFileSync(join(BUILD, "generated", "lib", "build_settings.hpp"), "utf8");
+const settings = readFileSync(join(BUILD, "generated", "core", "build_settings.hpp"), "utf8");
 const setting = (name) => settings.match(new RegExp(`${name} = "([^"]*)"`))[1];
 const APPLICATION_ID = setting("kDiscordApplicationId");
 const DOWNLOAD_PAGE = setting("kDownloadPage");

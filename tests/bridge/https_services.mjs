@@ -10,7 +10,8 @@ import { join } from "node:path";
 
 export const CDN_HOST = "cdn.modrinth.com";
 export const MANIFEST_HOST = "piston-meta.mojang.com";
-const SERVER_NAMES = [CDN_HOST, MANIFEST_HOST, "redirect.example.test"];
+export const UPDATE_HOSTS = ["updates.example.test", "mirror.example.test"];
+const SERVER_NAMES = [CDN_HOST, MANIFEST_HOST, "redirect.example.test", ...UPDATE_HOSTS];
 
 let certificates;
 

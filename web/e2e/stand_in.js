@@ -28,15 +28,24 @@
     return answer(reply);
   }
 
-  async function listen() {
-    const id = await invoke("plugin:event|listen", {});
-    return async () => void (await invoke("plugin:event|unlisten", { eventId: id }));
+  const listeners = new Map();
+  async function listen(event, handler) {
+    const id = await invoke("plugin:event|listen", { event });
+    listeners.set(id, { event, handler });
+    return async () => {
+      listeners.delete(id);
+      await invoke("plugin:event|unlisten", { eventId: id });
+    };
   }
 
   window.__standIn = {
     calls,
     setReply(name, reply) {
       replies[name] = reply;
+    },
+    /** Sends a back-end event to the page's listeners of that name. */
+    emit(event, payload) {
+      for (const [id, listener] of listeners) if (listener.event === event) listener.handler({ event, id, payload });
     },
     release(name, reply) {
       const index = held.findIndex((call) => call.name === name);

@@ -39,9 +39,8 @@ const bannerStatus = z.looseObject({
   revision: z.string().nullable().optional(),
 });
 
-const gameManifest = z.looseObject({
-  versions: z.array(z.looseObject({ id: z.string(), type: z.string() })),
-});
+// the version list keeps what it can use of the manifest; its entries are checked there
+const gameManifest = z.unknown();
 
 const command = <A extends z.ZodType, V extends z.ZodType>(args: A, value: V) => ({ args, value });
 

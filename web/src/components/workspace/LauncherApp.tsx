@@ -30,7 +30,7 @@ import {
 } from "./launcherApi";
 import { Workspace } from "./Workspace";
 import { authApi, FirstRunWizard, SignInScreen, useDiscordStatus } from "./slots/account";
-import { loadGameVersions, type GameVersion } from "./slots/content";
+import { loadGameVersions, useDownloadJobs, type GameVersion } from "./slots/content";
 import { useUpdateStatus } from "./slots/play";
 
 export const STARTUP_MIN_MS = 650;
@@ -261,6 +261,8 @@ export function LauncherApp({ store: givenStore, modrinth = defaultModrinth }: L
     return isDesktop ? call("window_action", { action: "close" }) : ok(null);
   }, [saveChain]);
 
+  const downloadJobs = useDownloadJobs();
+
   const api: LauncherApi = {
     state,
     latest: () => latest.current,
@@ -285,6 +287,7 @@ export function LauncherApp({ store: givenStore, modrinth = defaultModrinth }: L
     saveAfterChain,
     saveNow,
     closeLauncher,
+    downloadJobs,
   };
 
   const update = useUpdateStatus(api);

@@ -3,6 +3,7 @@ import { createContext, useContext } from "react";
 import type { Value } from "../../bridge/commands";
 import type { ContentType, LauncherInstance, LauncherSettings, LauncherState } from "../../logic/records";
 import type { Result } from "../../logic/result";
+import type { DownloadJob } from "../../logic/content/jobs";
 
 export type Account = Value<"complete_microsoft_login">;
 export type AuthConfiguration = Value<"auth_configuration">;
@@ -38,6 +39,8 @@ export interface LauncherApi {
   /** Saves this document at once without waiting for the chain (the launch step). */
   saveNow(state: LauncherState): Promise<Result<null>>;
   closeLauncher(): Promise<Result<null>>;
+  /** The download list of this run, newest first (shown by the settings page). */
+  downloadJobs: DownloadJob[];
 }
 
 export const LauncherContext = createContext<LauncherApi | null>(null);

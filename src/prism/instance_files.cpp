@@ -1,0 +1,102 @@
+#include "prism/instance_files.hpp"
+
+#include "core/data_dir.hpp"
+#include "prism/messages.hpp"
+
+namespace prism {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Undo {
+    fs::path target;
+    std::optional<fs::path> backup;
+};
+
+Result<void> stage(platform::Files& files, const fs::path& temp, const std::vector<InstanceWrite>& writes)
+{
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        if (!writes[i].content)
+            continue;
+        auto file = files.create_file(temp / ("new-" + std::to_string(i)));
+        if (!file)
+            return std::move(file).error();
+        if (auto written = (*file)->write(*writes[i].content); !written)
+            return written;
+        if (auto closed = (*file)->close(); !closed)
+            return closed;
+    }
+    return ok();
+}
+
+Result<void> apply(platform::Files& files, const fs::path& root, const fs::path& temp, const std::vector<InstanceWrite>& writes,
+                   std::vector<Undo>& undo)
+{
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        const fs::path target = root / writes[i].path;
+        if (auto checked = core::reject_reparse_points(files, target); !checked)
+            return checked;
+        auto entry = files.status(target);
+        if (entry && entry->kind == platform::EntryKind::directory)
+            return fail(msg::kTargetIsFolder);
+        if (!target.has_parent_path())
+            return fail(msg::kNoParent);
+        if (auto created = core::create_directories(files, target.parent_path()); !created)
+            return created;
+        std::optional<fs::path> backup;
+        if (entry && entry->kind != platform::EntryKind::missing) {
+            fs::path old = temp / ("old-" + std::to_string(i));
+            if (auto moved = files.rename(target, old); !moved)
+                return moved;
+            backup = std::move(old);
+        }
+        undo.push_back(Undo{target, backup});
+        if (writes[i].content)
+            if (auto moved = files.rename(temp / ("new-" + std::to_string(i)), target); !moved)
+                return moved;
+    }
+    return ok();
+}
+
+// Walks back over every record; false when any step of it failed.
+bool roll_back(platform::Files& files, const std::vector<Undo>& undo)
+{
+    bool complete = true;
+    for (auto record = undo.rbegin(); record != undo.rend(); ++record) {
+        auto entry = files.status(record->target);
+        if (entry && entry->kind != platform::EntryKind::missing && !files.remove_file(record->target))
+            complete = false;
+        if (record->backup && !files.rename(*record->backup, record->target))
+            complete = false;
+    }
+    return complete;
+}
+
+}  // namespace
+
+Result<void> write_instance_files(platform::Files& files, const fs::path& root, std::vector<InstanceWrite> writes)
+{
+    auto made = files.make_temp_dir(root);
+    if (!made)
+        return std::move(made).error();
+    const fs::path temp = *made;
+    if (auto staged = stage(files, temp, writes); !staged) {
+        (void)files.remove_all(temp);
+        return staged;
+    }
+    std::vector<Undo> undo;
+    undo.reserve(writes.size());
+    auto applied = apply(files, root, temp, writes, undo);
+    if (applied) {
+        (void)files.remove_all(temp);
+        return ok();
+    }
+    if (roll_back(files, undo)) {
+        (void)files.remove_all(temp);
+        return applied;
+    }
+    return fail(applied.error().message + " " + msg::kBackupKept + temp.string());
+}
+
+}  // namespace prism

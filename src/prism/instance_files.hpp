@@ -1,0 +1,23 @@
+#pragma once
+// Applies a planned set of file changes to one folder as a single step: new contents are
+// staged in a ".tmp" folder inside it, then each change is a rename with the old file kept
+// aside, and the first failure undoes every change already made.
+
+#include "platform/files.hpp"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace prism {
+
+struct InstanceWrite {
+    std::string path;                    // relative, "/" separators, joined onto the root as it stands
+    std::optional<std::string> content;  // absent: the file is removed
+};
+
+// Paths are not checked here: callers pass only paths they built or checked.
+Result<void> write_instance_files(platform::Files& files, const std::filesystem::path& root, std::vector<InstanceWrite> writes);
+
+}  // namespace prism

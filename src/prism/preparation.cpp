@@ -1,0 +1,364 @@
+#include "prism/preparation.hpp"
+
+#include "content/paths.hpp"
+#include "core/ascii.hpp"
+#include "core/data_dir.hpp"
+#include "core/file_errors.hpp"
+#include "core/utf8.hpp"
+#include "core/uuid.hpp"
+#include "prism/banner.hpp"
+#include "prism/config_files.hpp"
+#include "prism/game_mods.hpp"
+#include "prism/json_members.hpp"
+#include "prism/manifest.hpp"
+#include "prism/messages.hpp"
+
+#include <map>
+#include <random>
+#include <set>
+
+namespace prism {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+namespace {
+
+constexpr const char* kDefaultLoaderVersion = "0.19.5";
+constexpr std::uint64_t kContentFileLimit = 536'870'912;  // 512 MiB
+constexpr std::uint64_t kContentTotalLimit = 2'147'483'648;  // 2 GiB
+constexpr const char* kBannerGamePath = "config/kest-banner-selection.json";
+
+using FileSet = std::map<std::string, std::string>;
+
+// The staging folder of a new instance; removed with its content unless it was moved into place.
+class StagingFolder {
+public:
+    StagingFolder(platform::Files& files, fs::path path) : m_files(files), m_path(std::move(path)) {}
+    StagingFolder(const StagingFolder&) = delete;
+    StagingFolder& operator=(const StagingFolder&) = delete;
+    // a destructor has no one to report to
+    ~StagingFolder()
+    {
+        if (!m_path.empty())
+            (void)m_files.remove_all(m_path);
+    }
+    const fs::path& path() const { return m_path; }
+    Result<void> move_to(const fs::path& target)
+    {
+        // never replaces a folder that appeared at the target meanwhile
+        auto moved = m_files.rename_no_replace(m_path, target);
+        if (moved)
+            m_path.clear();
+        return moved;
+    }
+
+private:
+    platform::Files& m_files;
+    fs::path m_path;
+};
+
+std::string random_suffix()
+{
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    std::uniform_int_distribution<int> pick(0, 61);
+    std::string suffix;
+    for (int i = 0; i < 6; ++i)
+        suffix.push_back(kAlphabet[pick(generator)]);
+    return suffix;
+}
+
+Result<fs::path> create_staging_folder(platform::Files& files, const fs::path& instances)
+{
+    for (int attempt = 0;; ++attempt) {
+        fs::path path = instances / (".kest-stage-" + random_suffix());
+        auto there = files.status(path);
+        if (there && there->kind != platform::EntryKind::missing && attempt < 16)
+            continue;
+        if (auto created = files.create_directory(path); !created)
+            return std::move(created).error();
+        return path;
+    }
+}
+
+struct Checked {
+    std::string id;
+    std::string folder_name;
+    std::string loader_version;
+    std::uint64_t memory = 0;
+    std::string name;
+};
+
+Result<Checked> check_instance(const json& instance)
+{
+    Checked checked;
+    const std::string* id = text_member(instance, "id");
+    if (!id)
+        return fail(msg::kMissingId);
+    const auto uuid = core::parse_uuid(*id);
+    if (!uuid)
+        return fail(core::kInvalidInstanceId);
+    checked.id = *id;
+    checked.folder_name = "Kest-" + core::hyphenated_lower(*uuid);
+
+    const std::string* version = text_member(instance, "version");
+    const std::string* loader = text_member(instance, "loader");
+    if (!version || *version != "26.3" || !loader || *loader != "fabric")
+        return fail(msg::kVersionGate);
+
+    checked.loader_version = kDefaultLoaderVersion;
+    if (const std::string* loader_version = text_member(instance, "loaderVersion"); loader_version && !loader_version->empty()) {
+        if (loader_version->size() > 64 || find_invalid_version_char(*loader_version))
+            return fail(msg::kBadLoaderVersion);
+        checked.loader_version = *loader_version;
+    }
+
+    const json* memory = member(instance, "memory");
+    if (!memory || !memory->is_number_unsigned() || memory->get<std::uint64_t>() < 2 || memory->get<std::uint64_t>() > 32)
+        return fail(msg::kBadMemory);
+    checked.memory = memory->get<std::uint64_t>();
+
+    const json* name = member(instance, "name");
+    if (!name || !is_valid_instance_name(*name))
+        return fail(msg::kBadName);
+    checked.name = name->get<std::string>();
+    return checked;
+}
+
+Result<FileSet> collect_content(platform::Files& files, const json& instance, const fs::path& content_folder)
+{
+    const json* content = member(instance, "content");
+    if (!content || !content->is_array())
+        return fail(msg::kNoContent);
+    FileSet file_set;
+    std::set<std::string> seen;
+    std::uint64_t total = 0;
+    for (const auto& item : *content) {
+        if (!item.is_object())
+            return fail(msg::kNotInstalled);
+        if (const json* enabled = member(item, "enabled"); enabled && enabled->is_boolean() && !enabled->get<bool>())
+            continue;
+        if (const std::string* type = text_member(item, "type"); type && *type == "modpack")
+            continue;
+        if (const std::string* status = text_member(item, "status"); !status || *status != "installed")
+            return fail(msg::kNotInstalled);
+        const json* listed = member(item, "files");
+        if (!listed || !listed->is_array())
+            return fail(msg::kNoFileList);
+        for (const auto& file : *listed) {
+            const std::string* path = file.is_object() ? text_member(file, "path") : nullptr;
+            if (!path)
+                return fail(msg::kNoFilePath);
+            if (auto valid = content::validate_content_path(*path); !valid)
+                return std::move(valid).error();
+            const std::string lower = core::ascii_lower(*path);
+            if (!seen.insert(lower).second)
+                return fail(msg::kDuplicatePath);
+            if (lower.rfind("mods/kest-core", 0) == 0)
+                return fail(msg::kPrivateMod);
+            auto bytes = core::read_file_limited(files, content_folder / *path, kContentFileLimit);
+            if (!bytes)
+                return std::move(bytes).error();
+            total += bytes->size();
+            if (total > kContentTotalLimit)
+                return fail(msg::kTooLarge);
+            const std::string* digest = text_member(file, "sha512");
+            if (!digest || sha512_differs(*bytes, *digest))
+                return fail(msg::kBadChecksum);
+            file_set[*path] = std::move(*bytes);
+        }
+    }
+    return file_set;
+}
+
+bool has_fabric_api(const FileSet& file_set)
+{
+    for (const auto& [path, bytes] : file_set) {
+        (void)bytes;
+        if (path.size() >= 16 && core::ascii_lower(path).rfind("mods/fabric-api-", 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Digest of the file at `path` in the game folder, or none when nothing is there.
+Result<std::optional<std::string>> present_digest(platform::Files& files, const fs::path& path)
+{
+    if (auto refused = core::reject_reparse_points(files, path); !refused)
+        return std::move(refused).error();
+    auto there = files.status(path);
+    if (!there || there->kind == platform::EntryKind::missing)
+        return std::optional<std::string>();
+    auto bytes = core::read_file_limited(files, path, kContentFileLimit);
+    if (!bytes)
+        return std::move(bytes).error();
+    return std::optional<std::string>(sha512_hex(*bytes));
+}
+
+Result<void> check_conflicts(platform::Files& files, const fs::path& game_folder, const FileSet& new_set,
+                             const std::map<std::string, std::string>& old_set)
+{
+    for (const auto& [path, bytes] : new_set) {
+        auto present = present_digest(files, game_folder / path);
+        if (!present)
+            return std::move(present).error();
+        if (!*present || **present == sha512_hex(bytes))
+            continue;
+        const auto recorded = old_set.find(path);
+        if (recorded != old_set.end() && recorded->second == **present)
+            continue;
+        return fail(path + msg::kChangedBeforeWrite);
+    }
+    for (const auto& [path, digest] : old_set) {
+        if (auto valid = content::validate_content_path(path); !valid)
+            return std::move(valid).error();
+        if (auto refused = core::reject_reparse_points(files, game_folder / path); !refused)
+            return refused;
+        if (new_set.count(path))
+            continue;
+        auto present = present_digest(files, game_folder / path);
+        if (!present)
+            return std::move(present).error();
+        if (*present && **present != digest)
+            return fail(path + msg::kChangedBeforeRemove);
+    }
+    return ok();
+}
+
+}  // namespace
+
+ordered_json prepared_instance_record(const PreparedInstance& prepared)
+{
+    ordered_json record = ordered_json::object();
+    record["instanceId"] = prepared.instance_id;
+    record["gameDirectory"] = prepared.game_directory;
+    record["message"] = prepared.message;
+    return record;
+}
+
+std::optional<std::size_t> find_invalid_version_char(std::string_view version)
+{
+    for (std::size_t i = 0; i < version.size(); ++i) {
+        const char c = version[i];
+        const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_';
+        if (!allowed)
+            return i;
+    }
+    return std::nullopt;
+}
+
+bool is_valid_instance_name(const json& name)
+{
+    if (!name.is_string())
+        return false;
+    const std::string& text = name.get_ref<const std::string&>();
+    if (text.empty() || text.size() > 192)
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F)
+            return false;
+        // U+0080 to U+009F
+        if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F)
+            return false;
+    }
+    return true;
+}
+
+Result<PreparedInstance> prepare_prism_instance(platform::Files& files, const fs::path& content_folder, const fs::path& prism_root,
+                                                const json& instance, const std::optional<json>& banner)
+{
+    if (!instance.is_object())
+        return fail(msg::kMissingId);
+    auto checked = check_instance(instance);
+    if (!checked)
+        return std::move(checked).error();
+
+    const fs::path instances = prism_root / "instances";
+    const fs::path target = instances / checked->folder_name;
+    if (auto refused = core::reject_reparse_points(files, target); !refused)
+        return std::move(refused).error();
+    if (auto created = core::create_directories(files, instances); !created)
+        return std::move(created).error();
+    std::optional<StagingFolder> staging;
+    auto there = files.status(target);
+    const bool existing = there && there->kind != platform::EntryKind::missing;
+    if (!existing) {
+        auto made = create_staging_folder(files, instances);
+        if (!made)
+            return std::move(made).error();
+        staging.emplace(files, std::move(*made));
+    }
+    const fs::path work = existing ? target : staging->path();
+    const fs::path game = work / "minecraft";
+    if (auto refused = core::reject_reparse_points(files, game); !refused)
+        return std::move(refused).error();
+
+    std::map<std::string, std::string> old_set;
+    if (existing) {
+        auto bytes = core::read_file_limited(files, work / kManifestFile, kManifestLimit);
+        if (!bytes)
+            return std::move(bytes).error();
+        auto manifest = parse_manifest(*bytes);
+        if (!manifest)
+            return fail(msg::kNotOurs);
+        if (manifest->owner != checked->id)
+            return fail(msg::kOtherOwner);
+        old_set = std::move(manifest->files);
+    }
+
+    auto new_set = collect_content(files, instance, content_folder);
+    if (!new_set)
+        return std::move(new_set).error();
+    (*new_set)[kCoreModPath] = std::string(core_mod_archive());
+    if (!has_fabric_api(*new_set))
+        (*new_set)[kFabricApiPath] = std::string(fabric_api_archive());
+
+    if (auto conflicts = check_conflicts(files, game, *new_set, old_set); !conflicts)
+        return std::move(conflicts).error();
+
+    if (auto created = core::create_directories(files, game); !created)
+        return std::move(created).error();
+    std::vector<InstanceWrite> plan;
+    if (banner) {
+        auto selection = encode_banner_selection(*banner);
+        if (!selection)
+            return std::move(selection).error();
+        plan.push_back(InstanceWrite{kBannerInstancePath, std::move(*selection)});
+    }
+    auto manifest_there = files.status(work / kManifestFile);
+    if (!manifest_there || manifest_there->kind == platform::EntryKind::missing) {
+        plan.push_back(InstanceWrite{kMmcPackFile, new_mmc_pack(checked->loader_version)});
+    } else if (auto pack = check_mmc_pack(files, work, checked->loader_version); !pack) {
+        return std::move(pack).error();
+    }
+    // a modpack file at the banner's path would undo the user's choice
+    const std::optional<std::string> banner_wins = banner ? std::optional<std::string>(kBannerGamePath) : std::nullopt;
+    if (auto copies = plan_override_copies(files, instance, content_folder, game, banner_wins, plan); !copies)
+        return std::move(copies).error();
+    auto hashes = manifest_file_hashes(*new_set);
+    for (auto& [path, bytes] : *new_set)
+        plan.push_back(InstanceWrite{"minecraft/" + path, std::move(bytes)});
+    for (const auto& [path, digest] : old_set) {
+        (void)digest;
+        if (!new_set->count(path))
+            plan.push_back(InstanceWrite{"minecraft/" + path, std::nullopt});
+    }
+    plan.push_back(InstanceWrite{kManifestFile, write_manifest_json(Manifest{checked->id, std::move(hashes)})});
+    auto cfg = plan_instance_cfg(files, work, checked->name, checked->memory);
+    if (!cfg)
+        return std::move(cfg).error();
+    plan.push_back(std::move(*cfg));
+
+    if (auto written = write_instance_files(files, work, std::move(plan)); !written)
+        return std::move(written).error();
+    if (staging)
+        if (auto moved = staging->move_to(target); !moved)
+            return std::move(moved).error();
+
+    return PreparedInstance{checked->folder_name, core::lossy_utf8((target / "minecraft").native()), msg::kHandOver};
+}
+
+}  // namespace prism
