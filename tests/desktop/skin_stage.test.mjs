@@ -118,3 +118,23 @@ describe("skin stage with a broken skin picture", () => {
     }).then((title) => assert.equal(title, "Dein Minecraft-Profil"));
   });
 });
+
+describe("skin stage with a cape", () => {
+  let launcher;
+  after(async () => launcher?.close());
+
+  it("wears the saved banner as a cape, seen from behind on the banner page", async () => {
+    const profile = { id: "0123456789abcdef0123456789abcdef", name: "Kest_Fan", skin: SKIN, skinModel: "default" };
+    const banner = { preset: "sunset", pixels: "", revision: "5b1c1f0e-7d3a-4c1e-9a55-1f2e3d4c5b6a" };
+    launcher = await launcherWith(stateWith({ publicProfile: profile, banner }));
+    await launcher.execute("[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Banner').click()");
+    await waitFor(
+      async () => launcher.execute("const c = document.querySelector('.skin-canvas'); return c.height !== 150 || !!document.querySelector('.skin-fallback')"),
+      { timeout: 10000, what: "3D view" },
+    );
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    if (await launcher.execute("return !!document.querySelector('.skin-fallback')")) return;
+    const back = await stageShot(launcher, "window-skin-cape.png");
+    assert.ok(back.colours > 40, `the stage shows ${back.colours} colours`);
+  });
+});

@@ -2,6 +2,7 @@
 // that LauncherApp and the workspace use; the rest comes from useLauncher().
 import type { ReactNode } from "react";
 import { shownProfile } from "../../../logic/account/profile";
+import { buildCapeTexture } from "../../../logic/banner/draw";
 import type { BannerSelection } from "../../../logic/records";
 import type { Result } from "../../../logic/result";
 import { AccountDisplay as AccountLines } from "../../account/AccountDisplay";
@@ -11,6 +12,7 @@ import { SettingsPage as SettingsView } from "../../settings/SettingsPage";
 import { SkinStage as SkinStageView } from "../../skin/SkinStage";
 import { FirstRunWizard as WizardView } from "../../wizard/FirstRunWizard";
 import { useLauncher, type Account, type AuthConfiguration } from "../launcherApi";
+import { DownloadQueue } from "./content";
 
 export { authApi } from "../../account/authApi";
 export { useDiscordStatus } from "../../settings/useDiscordStatus";
@@ -86,7 +88,7 @@ export function SettingsPage({ versionCount, presenceStatus, updateAvailable, up
       versionCount={versionCount}
       updateAvailable={updateAvailable}
       updatePanel={updatePanel}
-      downloadQueue={downloadQueue}
+      downloadQueue={downloadQueue ?? <DownloadQueue jobs={api.downloadJobs} />}
     />
   );
 }
@@ -102,6 +104,8 @@ export interface SkinStageProps {
   animationStrength: number;
 }
 
+const capeTexture = (banner: BannerSelection) => buildCapeTexture(banner) ?? undefined;
+
 /** The 3D skin view of the profile panel; the viewer loads on demand. */
 export function SkinStage({ banner, back, motion, tracking, animationStrength }: SkinStageProps): ReactNode {
   const api = useLauncher();
@@ -116,6 +120,7 @@ export function SkinStage({ banner, back, motion, tracking, animationStrength }:
       strength={animationStrength}
       banner={banner}
       showBack={back}
+      capeTexture={capeTexture}
     />
   );
 }
