@@ -37,5 +37,7 @@ export default defineConfig({
   test: {
     environment: "node",
     include: ["src/**/*.test.ts", "src/**/*.test.tsx"],
+    // component tests in jsdom and the large-archive tests take seconds on a loaded machine
+    testTimeout: 20_000,
   },
 });
