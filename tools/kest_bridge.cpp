@@ -10,6 +10,8 @@
 //   --foreign           calls come from a page that is not our own
 //   --open-log FILE     the link opener appends each address as a line to FILE instead of
 //                       starting the browser (fails when FILE can't be opened)
+//   --update-endpoint URL   release manifest address instead of the built-in ones (repeatable, in order)
+//   --update-key BASE64     minisign public-key file (base64) instead of the built-in one
 //   --dialog-answer PATH  the stand-in file dialog picks PATH ("cancel": the user cancels;
 //                       without the switch every dialog fails)
 //   --dialog-log FILE   the stand-in file dialog appends each request to FILE as a JSON line
@@ -27,6 +29,7 @@
 #include <iostream>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -130,6 +133,8 @@ int main(int argc, char** argv)
     BridgeApp app;
     std::string window_label = "main";
     bool own_page = true;
+    std::vector<std::string> update_endpoints;
+    std::string update_key;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto next = [&]() -> std::string {
@@ -153,6 +158,10 @@ int main(int argc, char** argv)
             own_page = false;
         else if (arg == "--open-log")
             app.m_recording.emplace(next());
+        else if (arg == "--update-endpoint")
+            update_endpoints.push_back(next());
+        else if (arg == "--update-key")
+            update_key = next();
         else if (arg == "--dialog-answer")
             app.m_dialog.answer = next();
         else if (arg == "--dialog-log")
@@ -168,6 +177,10 @@ int main(int argc, char** argv)
     static auto presence = discord::presence_state_new();
     static bridge::Shared shared{locks, auth_state, *presence};
     static shell::AppContext context = shell::build_app_context(shell::embedded_assets());
+    if (!update_endpoints.empty())
+        context.config.updater.endpoints = update_endpoints;
+    if (!update_key.empty())
+        context.config.updater.public_key = update_key;
     shell::Shell shell(context, app, shared);
     HeadlessWindow window(window_label);
 

@@ -15,7 +15,8 @@ const SIGNIN_NAMES = [
   "login.microsoftonline.com", "user.auth.xboxlive.com", "xsts.auth.xboxlive.com", "api.minecraftservices.com",
   "textures.minecraft.net", "api.mojang.com", "sessionserver.mojang.com",
 ];
-const SERVER_NAMES = [CDN_HOST, MANIFEST_HOST, "redirect.example.test", ...SIGNIN_NAMES];
+export const UPDATE_HOSTS = ["updates.example.test", "mirror.example.test"];
+const SERVER_NAMES = [CDN_HOST, MANIFEST_HOST, "redirect.example.test", ...SIGNIN_NAMES, ...UPDATE_HOSTS];
 
 let certificates;
 

@@ -17,7 +17,7 @@ import { DiscoverPage } from "./pages/DiscoverPage";
 import { InstancePage } from "./pages/InstancePage";
 import { FirstRunWizard, ProfileDialog, SettingsPage } from "./slots/account";
 import { NewInstanceDialog, useContentOperations, useInstanceFiles, type GameVersion } from "./slots/content";
-import { BannerPage, PrismLaunchPanel, type UpdateStatus } from "./slots/play";
+import { BannerPage, beforeLaunch, PrismLaunchPanel, UpdatePanel, type UpdateStatus } from "./slots/play";
 
 export interface DiscoverState {
   query: string;
@@ -148,6 +148,8 @@ export function Workspace(props: WorkspaceProps) {
           versionCount={props.versions.length}
           presenceStatus={props.presenceStatus}
           beforeUpdateInstall={api.saveAfterChain}
+          updateAvailable={props.update.available !== null}
+          updatePanel={<UpdatePanel prepare={api.saveAfterChain} />}
         />
       </section>
     );
@@ -220,7 +222,12 @@ export function Workspace(props: WorkspaceProps) {
       {dialog === "profile" && <ProfileDialog onClose={closeDialog} onSignedOut={props.onSignedOut} />}
       {dialog === "launch" && selected && (
         <ModalDialog title={selected.name} onClose={closeDialog}>
-          <PrismLaunchPanel instance={selected} onClose={closeDialog} />
+          <PrismLaunchPanel
+            instance={selected}
+            beforeLaunch={() =>
+              beforeLaunch({ installInstance: content.installInstance, changeState: api.changeState, saveNow: api.saveNow }, selected)
+            }
+          />
         </ModalDialog>
       )}
       {dialog === "remove" && selected && (

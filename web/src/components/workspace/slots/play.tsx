@@ -1,13 +1,13 @@
 // Slot: Prism play panel, banner page and update status. Placeholders until those screens land;
 // keep the names and props.
 import type { ReactNode } from "react";
-import type { BannerSelection, LauncherInstance } from "../../../logic/records";
+import type { BannerSelection } from "../../../logic/records";
 import type { LauncherApi } from "../launcherApi";
+import { checkForUpdate, useUpdateStatus as useSharedUpdateStatus } from "../../update/updates";
 
 /** Content of the dialog "launch"; LauncherApp gives the frame, titled with the instance's name. */
-export function PrismLaunchPanel(_props: { instance: LauncherInstance; onClose: () => void }): ReactNode {
-  return null;
-}
+export { PrismLaunchPanel } from "../../prism/PrismLaunchPanel";
+export { beforeLaunch } from "../../prism/launchStep";
 
 export interface BannerPageProps {
   banner?: BannerSelection;
@@ -28,7 +28,10 @@ export interface UpdateStatus {
   checkForUpdate(force: boolean): void;
 }
 
+export { UpdatePanel } from "../../update/UpdatePanel";
+
 /** A hook of LauncherApp. */
 export function useUpdateStatus(_app: LauncherApi): UpdateStatus {
-  return { available: null, checkForUpdate() {} };
+  const status = useSharedUpdateStatus();
+  return { available: status.available ? status.version : null, checkForUpdate: (force) => void checkForUpdate(force) };
 }
