@@ -81,7 +81,7 @@ private:
 
 // Steps 4 on of a job, for an instance folder that exists: staging, downloads, commit.
 asio::awaitable<Result<void>> download_job(bridge::App& app, std::filesystem::path instance_folder, std::string job_id,
-                                           std::vector<content::DownloadFile> files, content::DownloadLimits limits);
+                                           std::vector<DownloadFile> files, DownloadLimits limits);
 
 // The command body: reads instanceId, jobId, files.
 asio::awaitable<bridge::CommandResult> install_files(bridge::AsyncCall call);

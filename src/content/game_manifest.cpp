@@ -63,7 +63,7 @@ Result<json> fetch_manifest(const HttpTransport& transport)
 
 asio::awaitable<bridge::CommandResult> get_game_manifest(bridge::AsyncCall call)
 {
-    auto manifest = co_await core::run_blocking([&transport = call.app.transport()] { return content::fetch_manifest(transport); });
+    auto manifest = co_await core::run_blocking([&transport = call.app.transport()] { return fetch_manifest(transport); });
     if (!manifest)
         co_return std::move(manifest).error();
     co_return bridge::json_reply(*manifest);

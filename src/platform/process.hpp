@@ -42,7 +42,7 @@ Result<ChildProcess> spawn_quiet(const ProcessCommand& command);
 // Waits for the child on one detached thread; how it ends is ignored.
 Result<void> reap_in_background(ChildProcess child);
 
-// Scans the running processes for one whose name (the kernel's command name or the last
+// Scans the running processes (zombies left out) for one whose name (the kernel's command name or the last
 // component of its first argument) equals `name`, ASCII case ignored. Fails when the
 // process list cannot be read.
 Result<bool> is_program_running(std::string_view name);

@@ -158,6 +158,11 @@ Result<bool> is_program_running(std::string_view name)
         if (!*id || std::strspn(id, "0123456789") != std::strlen(id))
             continue;
         const std::string base = std::string("/proc/") + id;
+        // a process that has ended but was not waited for yet (a zombie) runs no more
+        const std::string stat = read_proc_file(base + "/stat", 512);
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z' || stat[close + 2] == 'X')
+            continue;
         std::string comm = read_proc_file(base + "/comm", 64);
         if (!comm.empty() && comm.back() == '\n')
             comm.pop_back();

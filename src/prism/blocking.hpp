@@ -20,12 +20,14 @@ inline std::uint64_t next_task_id()
 
 // Runs `work` (giving a Result) on the blocking pool; work that ends by throwing gives
 // task_error_text instead of a result.
+// Not a coroutine itself: with g++ 12 a lambda that owns non-trivial captures, made as a
+// temporary inside a co_await expression, is destroyed twice (so callers capture references).
 template <typename F>
 auto run_blocking_task(F work) -> asio::awaitable<std::invoke_result_t<F>>
 {
     using R = std::invoke_result_t<F>;
     const std::uint64_t id = next_task_id();
-    co_return co_await core::run_blocking([work = std::move(work), id]() mutable -> R {
+    return core::run_blocking([work = std::move(work), id]() mutable -> R {
         try {
             return work();
         } catch (const std::exception& thrown) {

@@ -47,7 +47,8 @@ asio::awaitable<bridge::CommandResult> hand_over(bridge::AsyncCall call, Handove
         co_return instance_id.error();
     auto guard = co_await call.shared.locks.operation_lock.lock();
     platform::Files& files = call.app.files();
-    auto prepared = co_await run_blocking_task([&files, kind, id = *instance_id]() { return hand_over_blocking(files, kind, id); });
+    const std::string& id = *instance_id;
+    auto prepared = co_await run_blocking_task([&files, kind, &id]() { return hand_over_blocking(files, kind, id); });
     guard.release();
     if (!prepared)
         co_return std::move(prepared).error();

@@ -353,9 +353,12 @@ std::string sha512_hex(std::string_view bytes)
 
 bool sha512_differs(std::string_view bytes, std::string_view expected)
 {
-    if (expected.size() != 128)
-        return true;
-    return sha512_hex(bytes) != core::ascii_lower(expected);
+    return expected.size() != 128 || digest_differs(sha512_hex(bytes), expected);
+}
+
+bool digest_differs(std::string_view digest, std::string_view expected)
+{
+    return expected.size() != 128 || digest != core::ascii_lower(expected);
 }
 
 }  // namespace prism

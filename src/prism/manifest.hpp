@@ -31,5 +31,7 @@ std::map<std::string, std::string> manifest_file_hashes(const std::map<std::stri
 std::string sha512_hex(std::string_view bytes);
 // True unless `expected` is the digest of `bytes` (ASCII case ignored, exactly 128 bytes).
 bool sha512_differs(std::string_view bytes, std::string_view expected);
+// The same test against a digest already computed by sha512_hex.
+bool digest_differs(std::string_view digest, std::string_view expected);
 
 }  // namespace prism

@@ -36,7 +36,6 @@ inline constexpr const char* kVersionChanged = "Die Version wurde in Prism verä
 inline constexpr const char* kBadOverride = "Ungültiger Override.";
 inline constexpr const char* kBadInstanceCfg = "Ungültige Prism-Instanzkonfiguration.";
 
-inline constexpr const char* kPickExecutable = "Bitte die Datei prismlauncher.exe auswählen.";
 inline constexpr const char* kDialogTitle = "Prism Launcher auswählen";
 inline constexpr const char* kDialogFilter = "Prism Launcher";
 

@@ -31,6 +31,8 @@ constexpr std::uint64_t kContentTotalLimit = 2'147'483'648;  // 2 GiB
 constexpr const char* kBannerGamePath = "config/kest-banner-selection.json";
 
 using FileSet = std::map<std::string, std::string>;
+// Path -> sha512_hex of its bytes in the new file set: each file is hashed once.
+using Digests = std::map<std::string, std::string>;
 
 // The staging folder of a new instance; removed with its content unless it was moved into place.
 class StagingFolder {
@@ -116,7 +118,8 @@ Result<Checked> check_instance(const json& instance)
     }
 
     const json* memory = member(instance, "memory");
-    if (!memory || !memory->is_number_unsigned() || memory->get<std::uint64_t>() < 2 || memory->get<std::uint64_t>() > 32)
+    // a negative number is read as a signed integer, a fraction or exponent as a float
+    if (!memory || !memory->is_number_integer() || memory->get<std::int64_t>() < 2 || memory->get<std::int64_t>() > 32)
         return fail(msg::kBadMemory);
     checked.memory = memory->get<std::uint64_t>();
 
@@ -127,7 +130,7 @@ Result<Checked> check_instance(const json& instance)
     return checked;
 }
 
-Result<FileSet> collect_content(platform::Files& files, const json& instance, const fs::path& content_folder)
+Result<FileSet> collect_content(platform::Files& files, const json& instance, const fs::path& content_folder, Digests& digests)
 {
     const json* content = member(instance, "content");
     if (!content || !content->is_array())
@@ -164,9 +167,11 @@ Result<FileSet> collect_content(platform::Files& files, const json& instance, co
             total += bytes->size();
             if (total > kContentTotalLimit)
                 return fail(msg::kTooLarge);
-            const std::string* digest = text_member(file, "sha512");
-            if (!digest || sha512_differs(*bytes, *digest))
+            const std::string* expected = text_member(file, "sha512");
+            std::string digest = sha512_hex(*bytes);
+            if (!expected || digest_differs(digest, *expected))
                 return fail(msg::kBadChecksum);
+            digests[*path] = std::move(digest);
             file_set[*path] = std::move(*bytes);
         }
     }
@@ -197,14 +202,14 @@ Result<std::optional<std::string>> present_digest(platform::Files& files, const 
     return std::optional<std::string>(sha512_hex(*bytes));
 }
 
-Result<void> check_conflicts(platform::Files& files, const fs::path& game_folder, const FileSet& new_set,
+Result<void> check_conflicts(platform::Files& files, const fs::path& game_folder, const Digests& new_set,
                              const std::map<std::string, std::string>& old_set)
 {
-    for (const auto& [path, bytes] : new_set) {
+    for (const auto& [path, digest] : new_set) {
         auto present = present_digest(files, game_folder / path);
         if (!present)
             return std::move(present).error();
-        if (!*present || **present == sha512_hex(bytes))
+        if (!*present || **present == digest)
             continue;
         const auto recorded = old_set.find(path);
         if (recorded != old_set.end() && recorded->second == **present)
@@ -309,14 +314,18 @@ Result<PreparedInstance> prepare_prism_instance(platform::Files& files, const fs
         old_set = std::move(manifest->files);
     }
 
-    auto new_set = collect_content(files, instance, content_folder);
+    Digests digests;
+    auto new_set = collect_content(files, instance, content_folder, digests);
     if (!new_set)
         return std::move(new_set).error();
     (*new_set)[kCoreModPath] = std::string(core_mod_archive());
-    if (!has_fabric_api(*new_set))
+    digests[kCoreModPath] = sha512_hex(core_mod_archive());
+    if (!has_fabric_api(*new_set)) {
         (*new_set)[kFabricApiPath] = std::string(fabric_api_archive());
+        digests[kFabricApiPath] = sha512_hex(fabric_api_archive());
+    }
 
-    if (auto conflicts = check_conflicts(files, game, *new_set, old_set); !conflicts)
+    if (auto conflicts = check_conflicts(files, game, digests, old_set); !conflicts)
         return std::move(conflicts).error();
 
     if (auto created = core::create_directories(files, game); !created)
@@ -338,7 +347,6 @@ Result<PreparedInstance> prepare_prism_instance(platform::Files& files, const fs
     const std::optional<std::string> banner_wins = banner ? std::optional<std::string>(kBannerGamePath) : std::nullopt;
     if (auto copies = plan_override_copies(files, instance, content_folder, game, banner_wins, plan); !copies)
         return std::move(copies).error();
-    auto hashes = manifest_file_hashes(*new_set);
     for (auto& [path, bytes] : *new_set)
         plan.push_back(InstanceWrite{"minecraft/" + path, std::move(bytes)});
     for (const auto& [path, digest] : old_set) {
@@ -346,7 +354,7 @@ Result<PreparedInstance> prepare_prism_instance(platform::Files& files, const fs
         if (!new_set->count(path))
             plan.push_back(InstanceWrite{"minecraft/" + path, std::nullopt});
     }
-    plan.push_back(InstanceWrite{kManifestFile, write_manifest_json(Manifest{checked->id, std::move(hashes)})});
+    plan.push_back(InstanceWrite{kManifestFile, write_manifest_json(Manifest{checked->id, std::move(digests)})});
     auto cfg = plan_instance_cfg(files, work, checked->name, checked->memory);
     if (!cfg)
         return std::move(cfg).error();

@@ -77,7 +77,8 @@ export async function withBridge({ args = [], env = {}, prepare } = {}, body) {
   const home = makeHome();
   try {
     const extra = (prepare && (await prepare(home))) || {};
-    const bridge = startBridge({ home, args, env: { ...env, ...extra } });
+    // `args` may be a function of the home, for switches that name its files
+    const bridge = startBridge({ home, args: typeof args === "function" ? args(home) : args, env: { ...env, ...extra } });
     try {
       return await body(bridge, home);
     } finally {
