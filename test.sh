@@ -12,7 +12,7 @@ echo "== front-end tests"
 (cd web && npx vitest run)
 
 echo "== browser preview tests"
-(cd web && node --test --test-concurrency=1 e2e/)
+(cd web && node --test --test-concurrency=2 e2e/)
 
 echo "== bridge tests"
 node --test --test-concurrency=4 tests/bridge/

@@ -1,6 +1,7 @@
 import { readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import react from "@vitejs/plugin-react";
+import type { Plugin } from "vite";
 import { defineConfig } from "vitest/config";
 
 const version = readFileSync(fileURLToPath(new URL("../VERSION", import.meta.url)), "utf8").trim();
@@ -8,8 +9,27 @@ const version = readFileSync(fileURLToPath(new URL("../VERSION", import.meta.url
 const modrinthApiOrigin = process.env.KEST_MODRINTH_API_ORIGIN ?? "https://api.modrinth.com";
 const modrinthCdnHost = process.env.KEST_MODRINTH_CDN_HOST ?? "cdn.modrinth.com";
 
+// Budget of the main interface script with every screen, before compression; screens' heavy
+// parts load on demand in chunks of their own.
+const SCRIPT_BUDGET = 300 * 1024;
+
+function scriptSize(): Plugin {
+  return {
+    name: "kest-script-size",
+    apply: "build",
+    writeBundle(_options, bundle) {
+      for (const chunk of Object.values(bundle)) {
+        if (chunk.type !== "chunk" || !chunk.isEntry) continue;
+        const bytes = Buffer.byteLength(chunk.code);
+        const verdict = bytes <= SCRIPT_BUDGET ? "within" : "over";
+        console.log(`interface script ${chunk.fileName}: ${bytes} bytes before compression, ${verdict} the budget of ${SCRIPT_BUDGET}`);
+      }
+    },
+  };
+}
+
 export default defineConfig({
-  plugins: [react()],
+  plugins: [react(), scriptSize()],
   define: {
     __APP_VERSION__: JSON.stringify(version),
     __MODRINTH_API_ORIGIN__: JSON.stringify(modrinthApiOrigin),

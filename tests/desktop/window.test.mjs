@@ -32,10 +32,11 @@ describe("the launcher window", () => {
     await launcher.setRect({ width: 1440, height: 940 });
   });
 
-  it("shows the start-up texts on the dark background", async () => {
+  it("shows the interface's own screen on the dark background", async () => {
+    await waitFor(async () => (await launcher.execute("return document.querySelector('.app-shell') !== null")), { what: "interface" });
     const text = await launcher.execute("return document.body.innerText");
-    assert.match(text, /KEST CLIENT/);
-    assert.match(text, /Launcher wird vorbereitet …/);
+    assert.match(text, /KEST/);
+    assert.doesNotMatch(text, /Launcher wird vorbereitet …/);
     const rect = await launcher.rect();
     const [r, g, b] = screenPixel(rect.x + 4, rect.y + 4);
     assert.ok(r < 24 && g < 24 && b < 32, `background ${r},${g},${b}`);
@@ -56,7 +57,7 @@ describe("the launcher window", () => {
       }`);
     assert.ok(result.sheets.length >= 1 && result.sheets.every((rules) => rules > 0), JSON.stringify(result.sheets));
     for (const [path, width] of Object.entries(result.sizes)) assert.ok(width > 0, path);
-    assert.equal(await launcher.execute("return getComputedStyle(document.querySelector('#root').firstElementChild).display"), "grid");
+    assert.equal(await launcher.execute("return getComputedStyle(document.querySelector('.app-shell')).display"), "flex");
   });
 
   it("runs the interface in desktop mode with the shell's marker", async () => {

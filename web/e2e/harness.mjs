@@ -4,6 +4,7 @@ import { createReadStream, existsSync, readFileSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { extname, join, normalize, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
+import { after, before } from "node:test";
 import { chromium } from "playwright-core";
 
 const HERE = dirname(fileURLToPath(import.meta.url));
@@ -30,7 +31,21 @@ export function serveDist() {
 }
 
 export async function launchBrowser() {
-  return chromium.launch({ executablePath: process.env.KEST_CHROMIUM ?? "/usr/bin/chromium", args: ["--no-sandbox"] });
+  return chromium.launch({ executablePath: process.env.KEST_CHROMIUM ?? "/usr/bin/chromium", args: ["--no-sandbox", "--disable-gpu", "--disable-extensions", "--no-first-run"] });
+}
+
+/** One server of dist/ and one browser for a test file; `env.server.url`, `env.browser`. */
+export function withDistBrowser() {
+  const env = {};
+  before(async () => {
+    env.server = await serveDist();
+    env.browser = await launchBrowser();
+  });
+  after(async () => {
+    await env.browser?.close();
+    env.server?.close();
+  });
+  return env;
 }
 
 /** Search hits made from the fixture: `total` results, served `limit` at a time. */
@@ -85,7 +100,7 @@ export async function openLauncher(browser, base, { desktop = false, replies = {
       }
     }, storage);
   }
-  await page.goto(base);
+  await page.goto(base, { waitUntil: "domcontentloaded" });
   return {
     page,
     context,
@@ -122,4 +137,24 @@ export function instanceRecord(overrides = {}) {
     content: [],
     ...overrides,
   };
+}
+
+export const ACCOUNT = { id: "a1", name: "Steve", skin: null, skinModel: "default", authenticatedAt: 1 };
+
+/** Desktop mode, signed in, with the page clock, past the start-up gate. */
+export async function openWorkspace(browser, base, { instances = [], settings = {}, replies = {}, ...options } = {}) {
+  const app = await openLauncher(browser, base, {
+    desktop: true,
+    clock: true,
+    replies: { load_state: { ok: documentWith(instances, settings) }, restore_account: { ok: ACCOUNT }, ...replies },
+    ...options,
+  });
+  await app.page.clock.runFor(700);
+  await app.page.locator(".workspace").waitFor();
+  return app;
+}
+
+/** The documents the interface handed to save_state, parsed. */
+export async function saves(app) {
+  return (await app.calls("save_state")).map((call) => JSON.parse(call.args.json));
 }

@@ -1,30 +1,185 @@
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
-import { launchBrowser, openLauncher, serveDist } from "./harness.mjs";
+import { describe, it } from "node:test";
+import { documentWith, instanceRecord, openLauncher, withDistBrowser } from "./harness.mjs";
 
-let server, browser;
-before(async () => {
-  server = await serveDist();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const DAMAGED =
+  "Die gespeicherten Daten sind beschädigt oder stammen aus einer anderen Version. Sie wurden nicht überschrieben.";
+const ACCOUNT = { id: "a1", name: "Steve", skin: null, skinModel: "default", authenticatedAt: 1 };
 
-describe("start-up", () => {
-  it("holds the start-up screen 650 ms even when every call answers at once, then shows the sign-in layout", async () => {
-    const app = await openLauncher(browser, server.url, { desktop: true, clock: true });
+const env = withDistBrowser();
+
+const progress = (page) => page.getByRole("progressbar", { name: "Startfortschritt" }).getAttribute("aria-valuenow");
+const status = (page) => page.locator(".startup-status").textContent();
+
+describe("start-up screen and gate", () => {
+  it("holds the start-up screen 650 ms even when every call answers at once", async () => {
+    const app = await openLauncher(env.browser, env.server.url, { desktop: true, clock: true });
     const { page } = app;
     await page.clock.runFor(100);
     await page.getByText("Dein Launcher ist bereit").waitFor();
-    assert.equal(await page.getByRole("progressbar", { name: "Startfortschritt" }).getAttribute("aria-valuenow"), "100");
+    assert.equal(await progress(page), "100");
+    assert.equal(await page.locator(".startup-percent").textContent(), "100%");
     await page.clock.runFor(540);
     assert.equal(await page.locator(".startup-screen").count(), 1);
     await page.clock.runFor(20);
     await page.locator(".login-screen").waitFor();
-    assert.equal(await page.locator(".startup-screen").count(), 0);
+    assert.equal(await page.locator(".startup-screen, .title-bar .window-buttons").count(), 1, "title bar above the sign-in layout");
     assert.deepEqual(app.errors, []);
+    await app.close();
+  });
+
+  it("shows each stage's text and figure, and waits for the held call", async () => {
+    const cases = [
+      { held: ["load_state", "auth_configuration", "restore_account"], text: "Instanzen und Einstellungen laden", value: "0" },
+      { held: ["load_state"], text: "Instanzen und Einstellungen laden", value: "60" },
+      { held: ["auth_configuration"], text: "Anmeldung vorbereiten", value: "75" },
+      { held: ["restore_account"], text: "Gespeicherte Sitzung prüfen", value: "65" },
+    ];
+    for (const { held, text, value } of cases) {
+      const replies = Object.fromEntries(held.map((name) => [name, "hold"]));
+      const app = await openLauncher(env.browser, env.server.url, { desktop: true, clock: true, replies });
+      await app.page.clock.runFor(3000);
+      assert.equal(await status(app.page), text, held.join());
+      assert.equal(await progress(app.page), value, held.join());
+      for (const name of held) await app.release(name, { ok: null });
+      await app.page.clock.runFor(10);
+      await app.page.locator(".login-screen").waitFor();
+      await app.close();
+    }
+  });
+
+  it("offers the preview link 1.8 s after showing, only while a slow restore keeps it waiting", async () => {
+    const app = await openLauncher(env.browser, env.server.url, { desktop: true, clock: true, replies: { restore_account: "hold" } });
+    const { page } = app;
+    const link = page.getByRole("button", { name: "Ohne Anmeldung fortfahren" });
+    await page.clock.runFor(1790);
+    assert.equal(await link.count(), 0);
+    await page.clock.runFor(20);
+    await link.waitFor();
+    await link.click();
+    await page.clock.runFor(10);
+    await page.locator(".workspace").waitFor();
+    assert.equal(await page.locator(".preview-tag").textContent(), "PRISM-MODUS");
+    // a restore that answers after Prism mode was chosen is dropped
+    await app.release("restore_account", { ok: ACCOUNT });
+    await page.clock.runFor(10);
+    assert.equal(await page.locator(".preview-tag").count(), 1);
+    assert.doesNotMatch(await page.locator(".profile-panel").innerText(), /Steve/);
+    await app.close();
+  });
+
+  it("offers no preview link while Prism mode is not allowed", async () => {
+    const replies = {
+      restore_account: "hold",
+      auth_configuration: { ok: { configured: true, clientId: "x", previewAllowed: false } },
+    };
+    const app = await openLauncher(env.browser, env.server.url, { desktop: true, clock: true, replies });
+    await app.page.clock.runFor(4000);
+    assert.equal(await status(app.page), "Gespeicherte Sitzung prüfen");
+    assert.equal(await app.page.getByText("Ohne Anmeldung fortfahren").count(), 0);
+    await app.close();
+  });
+
+  it("a stored sign-in leads straight to the workspace", async () => {
+    const app = await openLauncher(env.browser, env.server.url, { desktop: true, clock: true, replies: { restore_account: { ok: ACCOUNT } } });
+    await app.page.clock.runFor(700);
+    await app.page.locator(".workspace").waitFor();
+    assert.equal(await app.page.locator(".preview-tag").count(), 0);
+    assert.match(await app.page.locator(".main-content h1").textContent(), /Willkommen zurück\./);
+    await app.close();
+  });
+
+  it("keeps the asset ticker on its first entry under reduced motion or with motion off", async () => {
+    const ticker = (page) => page.locator(".startup-ticker code").textContent();
+    const moving = await openLauncher(env.browser, env.server.url, { desktop: true, clock: true, replies: { restore_account: "hold" } });
+    await moving.page.clock.runFor(65 * 2 + 5);
+    assert.equal(await ticker(moving.page), "artwork/cherry-grove.png");
+    await moving.close();
+
+    const reduced = await openLauncher(env.browser, env.server.url, { desktop: true, clock: true, reducedMotion: "reduce", replies: { restore_account: "hold" } });
+    await reduced.page.clock.runFor(500);
+    assert.equal(await ticker(reduced.page), "kest.svg");
+    await reduced.close();
+
+    const off = documentWith([], { motion: false });
+    const still = await openLauncher(env.browser, env.server.url, { desktop: true, clock: true, replies: { restore_account: "hold", load_state: { ok: off } } });
+    await still.page.clock.runFor(500);
+    assert.equal(await ticker(still.page), "kest.svg");
+    await still.close();
+  });
+});
+
+describe("a stored document that fails its check", () => {
+  it("shows the load-error screen with the failure's text, saves nothing, and loads again on retry", async () => {
+    const cases = [
+      [{ ok: JSON.stringify({ schemaVersion: 1, instances: "keine", settings: {} }) }, DAMAGED],
+      [{ ok: "{nicht json" }, /JSON/],
+      [{ ok: 42 }, "Die Antwort des Launchers konnte nicht gelesen werden."],
+      [{ err: "Zugriff verweigert (os error 13)" }, "Zugriff verweigert (os error 13)"],
+    ];
+    for (const [reply, text] of cases) {
+      const app = await openLauncher(env.browser, env.server.url, { desktop: true, clock: true, replies: { load_state: reply } });
+      const { page } = app;
+      await page.clock.runFor(2000);
+      await page.getByRole("heading", { name: "Daten konnten nicht geladen werden" }).waitFor();
+      const shown = await page.getByRole("alert").textContent();
+      if (text instanceof RegExp) assert.match(shown, text);
+      else assert.equal(shown, text);
+      assert.equal((await app.calls("auth_configuration")).length, 1, "the sign-in calls still run");
+      assert.equal((await app.calls("restore_account")).length, 1);
+      await app.setReply("load_state", { ok: documentWith([instanceRecord({ name: "Zurück" })]) });
+      await page.getByRole("button", { name: "Erneut versuchen" }).click();
+      await page.clock.runFor(10);
+      await page.locator(".login-screen").waitFor();
+      assert.equal((await app.calls("load_state")).length, 2);
+      assert.equal((await app.calls("save_state")).length, 0);
+      await app.close();
+    }
+  });
+
+  it("in the browser preview leaves the stored text as it was, also when the page goes", async () => {
+    const stored = '{"schemaVersion":1,"instances":[{"id":"kaputt"}],"settings":{}}';
+    const app = await openLauncher(env.browser, env.server.url, { storage: stored });
+    const { page } = app;
+    await page.getByRole("heading", { name: "Daten konnten nicht geladen werden" }).waitFor();
+    assert.equal(await page.getByRole("alert").textContent(), DAMAGED);
+    await page.reload();
+    await page.getByRole("heading", { name: "Daten konnten nicht geladen werden" }).waitFor();
+    assert.equal(await page.evaluate(() => localStorage.getItem("lumo.state.v1")), stored);
+    await app.close();
+  });
+});
+
+describe("closing", () => {
+  it("a run without a change writes nothing; the close button saves once, then closes the window", async () => {
+    const instance = instanceRecord();
+    const doc = documentWith([instance]);
+    const app = await openLauncher(env.browser, env.server.url, { desktop: true, clock: true, replies: { load_state: { ok: doc }, restore_account: { ok: ACCOUNT } } });
+    const { page } = app;
+    await page.clock.runFor(5000);
+    await page.locator(".workspace").waitFor();
+    await page.getByRole("button", { name: "Meine Instanzen" }).click();
+    await page.clock.runFor(1000);
+    assert.equal((await app.calls("save_state")).length, 0);
+    await page.locator(".title-bar").getByRole("button", { name: "Launcher schließen" }).click();
+    await page.clock.runFor(10);
+    const calls = (await app.calls()).filter((c) => c.name === "save_state" || c.name === "window_action");
+    assert.deepEqual(calls.map((c) => c.name), ["save_state", "window_action"]);
+    const saved = JSON.parse(calls[0].args.json);
+    assert.deepEqual(saved.instances.map((i) => [i.id, i.name]), [[instance.id, instance.name]]);
+    assert.deepEqual(calls[1].args, { action: "close" });
+    await app.close();
+  });
+
+  it("a failed close from the title bar is shown as a notice and the window stays", async () => {
+    const app = await openLauncher(env.browser, env.server.url, { desktop: true, clock: true, replies: { restore_account: { ok: ACCOUNT }, window_action: { err: "Fensterstatus ist belegt." } } });
+    const { page } = app;
+    await page.clock.runFor(700);
+    await page.locator(".title-bar").getByRole("button", { name: "Launcher schließen" }).click();
+    await page.clock.runFor(10);
+    assert.equal(await page.locator(".toast").innerText(), "Fensterstatus ist belegt.");
+    await page.clock.runFor(7000);
+    assert.equal(await page.locator(".toast").count(), 0, "the notice goes after 7 s");
     await app.close();
   });
 });

@@ -1,7 +1,7 @@
 // The one dialog frame: a portal at the end of the body that shuts the page behind it off from
 // input and assistive technology, keeps the focus inside and hands it back when it closes.
 import { X } from "lucide-react";
-import { useEffect, useId, useLayoutEffect, useRef, type ReactNode } from "react";
+import { useEffect, useId, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 
 export interface ModalDialogProps {
@@ -69,18 +69,19 @@ export function ModalDialog({ title, children, onClose, wide = false }: ModalDia
   const dialogRef = useRef<HTMLDivElement>(null);
   const onCloseRef = useRef(onClose);
   onCloseRef.current = onClose;
+  // taken while rendering: a field's own autofocus moves the focus before any effect runs
+  const [opener] = useState(() => (document.activeElement instanceof HTMLElement ? document.activeElement : null));
 
   useLayoutEffect(() => {
     const dialog = dialogRef.current!;
     const backdrop = document.querySelector<HTMLElement>(BACKDROP);
     const release = backdrop ? shutOff(backdrop) : () => {};
-    const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
     initialFocus(dialog)?.focus();
     return () => {
       release();
       if (opener?.isConnected) opener.focus();
     };
-  }, []);
+  }, [opener]);
 
   useEffect(() => {
     const dialog = dialogRef.current!;

@@ -5,6 +5,7 @@ import type { LauncherInstance } from "../../../logic/records";
 import { acceptedName, contentSorts, contentTypeLabels, loaderNames, sortContent, type ContentSort } from "../display";
 import type { LauncherApi, Page } from "../launcherApi";
 import { CoverUpload, type ContentOperations, type InstanceFiles } from "../slots/content";
+import { LANDSCAPE } from "./cards";
 
 export const NAME_MAX = 48;
 export const MEMORY_MIN = 2;
@@ -40,7 +41,7 @@ export function InstancePage(props: InstancePageProps) {
         {instance.coverImage ? (
           <img className="cover-image" src={instance.coverImage} alt="" />
         ) : (
-          <span className="landscape" style={{ backgroundImage: "url(/artwork/overworld.png)" }} />
+          <img className="landscape" src={LANDSCAPE} alt="" decoding="async" />
         )}
         <div className="hero-content">
           <span className="tag">DEINE INSTANZ</span>

@@ -8,6 +8,8 @@ import type { LauncherApi } from "../launcherApi";
 import type { ContentOperations } from "../slots/content";
 
 export const MODRINTH_PAGE = "https://modrinth.com";
+/** The artwork behind every default cover; the variant's class places and tints it. */
+export const LANDSCAPE = "/artwork/overworld.png";
 
 export function InstanceCard({ api, instance, onPlay }: { api: LauncherApi; instance: LauncherInstance; onPlay: () => void }) {
   const open = () => api.openInstancePage(instance);
@@ -17,7 +19,7 @@ export function InstanceCard({ api, instance, onPlay }: { api: LauncherApi; inst
         {instance.coverImage ? (
           <img className="cover-image" src={instance.coverImage} alt="" />
         ) : (
-          <span className="landscape" style={{ backgroundImage: "url(/artwork/overworld.png)" }} />
+          <img className="landscape" src={LANDSCAPE} alt="" decoding="async" />
         )}
         <span className="tag instance-loader">{loaderNames[instance.loader]}</span>
       </button>
@@ -47,12 +49,11 @@ export interface ProjectCardProps {
 
 export function ProjectCard({ project, added, busy, onAdd }: ProjectCardProps) {
   const [iconFailed, setIconFailed] = useState(false);
-  const icon = project.icon_url && !iconFailed ? project.icon_url : null;
   return (
     <article className="project-card">
       <div className="project-head">
-        {icon ? (
-          <img className="project-icon" src={icon} alt="" loading="lazy" onError={() => setIconFailed(true)} />
+        {project.icon_url ? (
+          <img className="project-icon" src={project.icon_url} alt="" loading="lazy" hidden={iconFailed} onError={() => setIconFailed(true)} />
         ) : (
           <span className="project-icon placeholder" aria-hidden="true">
             <Package size={18} />
