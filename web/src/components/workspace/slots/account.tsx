@@ -4,7 +4,6 @@ import type { ReactNode } from "react";
 import { shownProfile } from "../../../logic/account/profile";
 import { buildCapeTexture } from "../../../logic/banner/draw";
 import type { BannerSelection } from "../../../logic/records";
-import { buildCapeTexture } from "../../../logic/banner/draw";
 import type { Result } from "../../../logic/result";
 import { AccountDisplay as AccountLines } from "../../account/AccountDisplay";
 import { ProfileDialog as ProfileDialogView } from "../../account/ProfileDialog";
@@ -120,7 +119,6 @@ export function SkinStage({ banner, back, motion, tracking, animationStrength }:
       tracking={tracking}
       strength={animationStrength}
       banner={banner}
-      capeTexture={(shownBanner) => buildCapeTexture(shownBanner) ?? undefined}
       showBack={back}
       capeTexture={capeTexture}
     />
