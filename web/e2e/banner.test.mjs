@@ -74,8 +74,10 @@ describe("banner page", () => {
       await page.getByRole("status").getByText("Cape gespeichert. Die Mod übernimmt es automatisch auf diesem PC.").waitFor();
       const calls = (await app.calls()).slice(before);
       const names = calls.map((c) => c.name).filter((n) => n === "save_state" || n === "apply_banner_selection");
-      assert.deepEqual(names.slice(0, 2), ["save_state", "apply_banner_selection"]);
-      const settings = JSON.parse(calls.find((c) => c.name === "save_state").args.json).settings;
+      // a change still waiting for its debounced save may be saved first; the apply comes once, after the saves
+      assert.ok(names.length >= 2 && names.slice(0, -1).every((n) => n === "save_state"), names.join(", "));
+      assert.equal(names.at(-1), "apply_banner_selection");
+      const settings = JSON.parse(calls.filter((c) => c.name === "save_state").at(-1).args.json).settings;
       assert.equal(settings.banner.preset, "ice");
       assert.deepEqual(settings.bannerHistory.map((b) => b.preset), ["ice"]);
       assert.equal(settings.bannerHistory[0].revision, settings.banner.revision);

@@ -178,7 +178,8 @@ describe("title bar", () => {
   });
 
   it("shows only the brand and the Prism mode tag in the browser preview", async () => {
-    const app = await openLauncher(env.browser, env.server.url);
+    // a stored document: the first-run wizard stays closed
+    const app = await openLauncher(env.browser, env.server.url, { storage: documentWith() });
     const { page } = app;
     await page.getByRole("button", { name: "Ohne Anmeldung ansehen" }).click();
     await page.locator(".workspace").waitFor();
