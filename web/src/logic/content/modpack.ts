@@ -1,6 +1,6 @@
 // Modpack archives (".mrpack") and the interface's own instance files (".kest.json", ".lumo.json"):
 // reading them into a new instance under fixed limits, and writing the export file.
-import { z } from "zod";
+import { z } from "zod/mini";
 import { MODRINTH_CDN_HOST } from "../catalogue";
 import { invalidMember, missingMember } from "../messages";
 import { isSafeRelativePath } from "../paths";
@@ -55,20 +55,23 @@ const stringMap = z.custom<Record<string, unknown>>(
 export const modpackIndexSchema = z.object({
   formatVersion: z.literal(1),
   game: z.literal("minecraft"),
-  name: z.string().min(1),
+  name: z.string().check(z.minLength(1)),
   versionId: z.string(),
   // read through a Map so that no key of the archive can reach an object's prototype
-  dependencies: stringMap.transform((value) => new Map(Object.entries(value) as [string, string][])),
+  dependencies: z.pipe(
+    stringMap,
+    z.transform((value) => new Map(Object.entries(value) as [string, string][])),
+  ),
   files: z
     .array(
       z.object({
         path: z.string(),
-        hashes: z.looseObject({ sha512: z.string().regex(SHA512_HEX) }),
-        downloads: z.array(z.string()).min(1),
-        env: z.looseObject({ client: z.enum(["required", "optional", "unsupported"]).optional() }).optional(),
+        hashes: z.looseObject({ sha512: z.string().check(z.regex(SHA512_HEX)) }),
+        downloads: z.array(z.string()).check(z.minLength(1)),
+        env: z.optional(z.looseObject({ client: z.optional(z.enum(["required", "optional", "unsupported"])) })),
       }),
     )
-    .max(MAX_INDEX_FILES),
+    .check(z.maxLength(MAX_INDEX_FILES)),
 });
 export type ModpackIndex = z.output<typeof modpackIndexSchema>;
 
