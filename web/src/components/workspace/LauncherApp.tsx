@@ -1,6 +1,6 @@
 // Root component: owns the state document for the whole run, runs the start-up order, chooses the
 // top-level screen, saves every change and draws the workspace.
-import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from "react";
+import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from "react";
 import { call, isDesktop } from "../../bridge/bridge";
 import { modrinth as defaultModrinth, type ModrinthClient } from "../../logic/catalogue";
 import type { ContentType, LauncherInstance, LauncherSettings, LauncherState } from "../../logic/records";
@@ -16,9 +16,12 @@ import {
 } from "../../logic/state";
 import { useCatalogueSearch } from "../../hooks/useCatalogueSearch";
 import { useNotice } from "../../hooks/useNotice";
+import { loadGameVersions } from "../content/gameVersions";
+import { useDownloadJobs } from "../content/useDownloadJobs";
 import { LoadErrorScreen } from "../frame/LoadErrorScreen";
 import { StartupScreen } from "../frame/StartupScreen";
 import { TitleBar } from "../frame/TitleBar";
+import type { GameVersion } from "../../logic/instance/versions";
 import { accentColour } from "./display";
 import {
   LauncherContext,
@@ -28,10 +31,14 @@ import {
   type LauncherApi,
   type Page,
 } from "./launcherApi";
-import { Workspace } from "./Workspace";
 import { authApi, FirstRunWizard, SignInScreen, useDiscordStatus } from "./slots/account";
-import { loadGameVersions, useDownloadJobs, type GameVersion } from "./slots/content";
 import { useUpdateStatus } from "./slots/play";
+
+// The workspace with its pages and dialogs is a chunk of its own, fetched at start-up beside the
+// state document (the start-up screen stays at least STARTUP_MIN_MS), so the first script stays small.
+const workspaceModule = import("./Workspace");
+workspaceModule.catch(() => undefined);
+const Workspace = lazy(() => workspaceModule.then((module) => ({ default: module.Workspace })));
 
 export const STARTUP_MIN_MS = 650;
 export const SWITCH_BAR_MS = 500;
@@ -383,50 +390,52 @@ export function LauncherApp({ store: givenStore, modrinth = defaultModrinth }: L
 
   return provide(
       <div className={`${frameClass}${state.settings.motion ? "" : " reduce-motion"}`} style={style}>
-        <Workspace
-          api={api}
-          page={page}
-          setPage={setPage}
-          selectedId={selectedId}
-          setSelectedId={setSelectedId}
-          targetId={targetId}
-          setTargetId={setTargetId}
-          dialog={dialog}
-          setDialog={setDialog}
-          notice={notice}
-          clearNotice={clearNotice}
-          saveError={saveError}
-          retrySave={() => changeState((s) => ({ ...s }))}
-          switchBar={switchBar}
-          update={update}
-          presenceStatus={presenceStatus}
-          versions={versions}
-          versionsLoading={versionsLoading}
-          versionsError={versionsError}
-          retryVersions={() => setVersionsRetry((n) => n + 1)}
-          onSignedOut={() => {
-            setAccount(null);
-            setPrismMode(false);
-          }}
-          search={search}
-          retrySearch={() => setSearchRetry((n) => n + 1)}
-          discover={{
-            query: discoverQuery,
-            setQuery: setDiscoverQuery,
-            type: discoverType,
-            setType: setDiscoverType,
-            offset: discoverOffset,
-            setOffset: setDiscoverOffset,
-          }}
-          instanceMenu={instanceMenu}
-          setInstanceMenu={setInstanceMenu}
-          contentSort={contentSort}
-          setContentSort={setContentSort}
-          libraryFilter={libraryFilter}
-          setLibraryFilter={setLibraryFilter}
-          instanceTab={instanceTab}
-          setInstanceTab={setInstanceTab}
-        />
+        <Suspense fallback={null}>
+          <Workspace
+            api={api}
+            page={page}
+            setPage={setPage}
+            selectedId={selectedId}
+            setSelectedId={setSelectedId}
+            targetId={targetId}
+            setTargetId={setTargetId}
+            dialog={dialog}
+            setDialog={setDialog}
+            notice={notice}
+            clearNotice={clearNotice}
+            saveError={saveError}
+            retrySave={() => changeState((s) => ({ ...s }))}
+            switchBar={switchBar}
+            update={update}
+            presenceStatus={presenceStatus}
+            versions={versions}
+            versionsLoading={versionsLoading}
+            versionsError={versionsError}
+            retryVersions={() => setVersionsRetry((n) => n + 1)}
+            onSignedOut={() => {
+              setAccount(null);
+              setPrismMode(false);
+            }}
+            search={search}
+            retrySearch={() => setSearchRetry((n) => n + 1)}
+            discover={{
+              query: discoverQuery,
+              setQuery: setDiscoverQuery,
+              type: discoverType,
+              setType: setDiscoverType,
+              offset: discoverOffset,
+              setOffset: setDiscoverOffset,
+            }}
+            instanceMenu={instanceMenu}
+            setInstanceMenu={setInstanceMenu}
+            contentSort={contentSort}
+            setContentSort={setContentSort}
+            libraryFilter={libraryFilter}
+            setLibraryFilter={setLibraryFilter}
+            instanceTab={instanceTab}
+            setInstanceTab={setInstanceTab}
+          />
+        </Suspense>
       </div>,
   );
 }
