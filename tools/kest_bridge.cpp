@@ -8,6 +8,10 @@
 //   --host NAME=ORIGIN  service origin override (repeatable)
 //   --window LABEL      label of the stand-in calling window (default "main"; "none": no window)
 //   --foreign           calls come from a page that is not our own
+//   --open-log FILE     the link opener appends each address as a line to FILE instead of
+//                       starting the browser (fails when FILE can't be opened)
+//   --update-endpoint URL   release manifest address instead of the built-in ones (repeatable, in order)
+//   --update-key BASE64     minisign public-key file (base64) instead of the built-in one
 //   --dialog-answer PATH  the stand-in file dialog picks PATH ("cancel": the user cancels;
 //                       without the switch every dialog fails)
 //   --dialog-log FILE   the stand-in file dialog appends each request to FILE as a JSON line
@@ -25,16 +29,37 @@
 #include <iostream>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
 std::mutex g_output;
 
-void write_line(const bridge::json& line)
+template <typename Json>
+void write_line(const Json& line)
 {
     std::scoped_lock lock(g_output);
     std::cout << line.dump(-1, ' ', false, bridge::json::error_handler_t::replace) << "\n" << std::flush;
 }
+
+// Records the addresses that the launcher would open in the browser.
+class RecordingDesktop final : public platform::Desktop {
+public:
+    explicit RecordingDesktop(std::string log) : m_log(std::move(log)) {}
+    Result<void> open_url(const std::string& url) override
+    {
+        std::scoped_lock lock(m_mutex);
+        std::ofstream out(m_log, std::ios::app);
+        if (!(out << url << "\n" << std::flush))
+            return fail("kest-bridge: the open log can't be written");
+        return ok();
+    }
+    Result<void> open_folder(const std::filesystem::path& folder) override { return platform::real_desktop().open_folder(folder); }
+
+private:
+    std::mutex m_mutex;
+    std::string m_log;
+};
 
 // The file dialog, scripted by the switches: one fixed answer, each request logged.
 class StandInDialog final : public platform::FileDialog {
@@ -58,7 +83,7 @@ public:
 class BridgeApp final : public bridge::App {
 public:
     platform::Files& files() override { return platform::real_files(); }
-    platform::Desktop& desktop() override { return platform::real_desktop(); }
+    platform::Desktop& desktop() override { return m_recording ? *m_recording : platform::real_desktop(); }
     void emit(std::string_view event, const bridge::json& payload) override
     {
         write_line(bridge::json{{"event", std::string(event)}, {"payload", payload}});
@@ -71,6 +96,7 @@ public:
     const bridge::HttpTransport& transport() const override { return m_transport; }
     platform::FileDialog& file_dialog() override { return m_dialog; }
     bridge::HttpTransport m_transport;
+    std::optional<RecordingDesktop> m_recording;
     StandInDialog m_dialog;
 };
 
@@ -107,6 +133,8 @@ int main(int argc, char** argv)
     BridgeApp app;
     std::string window_label = "main";
     bool own_page = true;
+    std::vector<std::string> update_endpoints;
+    std::string update_key;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto next = [&]() -> std::string {
@@ -128,6 +156,12 @@ int main(int argc, char** argv)
             window_label = next();
         else if (arg == "--foreign")
             own_page = false;
+        else if (arg == "--open-log")
+            app.m_recording.emplace(next());
+        else if (arg == "--update-endpoint")
+            update_endpoints.push_back(next());
+        else if (arg == "--update-key")
+            update_key = next();
         else if (arg == "--dialog-answer")
             app.m_dialog.answer = next();
         else if (arg == "--dialog-log")
@@ -143,6 +177,10 @@ int main(int argc, char** argv)
     static auto presence = discord::presence_state_new();
     static bridge::Shared shared{locks, auth_state, *presence};
     static shell::AppContext context = shell::build_app_context(shell::embedded_assets());
+    if (!update_endpoints.empty())
+        context.config.updater.endpoints = update_endpoints;
+    if (!update_key.empty())
+        context.config.updater.public_key = update_key;
     shell::Shell shell(context, app, shared);
     HeadlessWindow window(window_label);
 
@@ -164,8 +202,9 @@ int main(int argc, char** argv)
             ++pending;
         }
         bridge::Responder respond = [&](const bridge::CommandResult& result) {
+            // ordered: a record reply keeps its field order on the line
             if (result)
-                write_line(bridge::json{{"ok", bridge::json::parse(result->json, nullptr, false)}});
+                write_line(bridge::ordered_json{{"ok", bridge::ordered_json::parse(result->json, nullptr, false)}});
             else
                 write_line(bridge::json{{"err", result.error().message}});
             std::scoped_lock lock(pending_mutex);

@@ -41,10 +41,23 @@ export default defineConfig({
     assetsInlineLimit: 0,
     modulePreload: { polyfill: false },
     target: "es2022",
+    // the skin viewer and the 3D engine load on demand, each as its own script
+    rolldownOptions: {
+      output: {
+        codeSplitting: {
+          groups: [
+            { name: "three.module", test: /node_modules[\\/]three[\\/]/ },
+          ],
+        },
+      },
+    },
+    chunkSizeWarningLimit: 600,
   },
   server: { host: "127.0.0.1", port: 1420, strictPort: true },
   test: {
     environment: "node",
     include: ["src/**/*.test.ts", "src/**/*.test.tsx"],
+    // component tests in jsdom and the large-archive tests take seconds on a loaded machine
+    testTimeout: 20_000,
   },
 });

@@ -9,13 +9,14 @@ namespace {
 
 constexpr std::uint8_t kInvalid = 0xFF;
 constexpr char kPad = '=';
+constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr std::string_view kUrlAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
 constexpr std::array<std::uint8_t, 256> make_table()
 {
     std::array<std::uint8_t, 256> table{};
     for (auto& entry : table)
         entry = kInvalid;
-    constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     for (std::size_t i = 0; i < kAlphabet.size(); ++i)
         table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::uint8_t>(i);
     return table;
@@ -98,6 +99,45 @@ Result<std::string> decode_base64_canonical(std::string_view text)
     for (std::size_t k = 0; k < tail_bytes; ++k)
         out.push_back(static_cast<char>(tail >> (24 - 8 * k)));
     return out;
+}
+
+namespace {
+
+std::string encode_with(std::string_view bytes, std::string_view alphabet, bool pad)
+{
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3) {
+        const std::uint32_t group = byte_at(bytes, i) << 16 | byte_at(bytes, i + 1) << 8 | byte_at(bytes, i + 2);
+        for (int shift = 18; shift >= 0; shift -= 6)
+            out.push_back(alphabet[(group >> shift) & 0x3F]);
+    }
+    const std::size_t rest = bytes.size() - i;
+    if (rest == 0)
+        return out;
+    std::uint32_t group = byte_at(bytes, i) << 16;
+    if (rest == 2)
+        group |= byte_at(bytes, i + 1) << 8;
+    out.push_back(alphabet[(group >> 18) & 0x3F]);
+    out.push_back(alphabet[(group >> 12) & 0x3F]);
+    if (rest == 2)
+        out.push_back(alphabet[(group >> 6) & 0x3F]);
+    if (pad)
+        out.append(rest == 2 ? 1 : 2, kPad);
+    return out;
+}
+
+}  // namespace
+
+std::string encode_base64(std::string_view bytes)
+{
+    return encode_with(bytes, kAlphabet, true);
+}
+
+std::string encode_base64url_unpadded(std::string_view bytes)
+{
+    return encode_with(bytes, kUrlAlphabet, false);
 }
 
 }  // namespace core

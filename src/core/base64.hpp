@@ -11,4 +11,10 @@ namespace core {
 
 Result<std::string> decode_base64_canonical(std::string_view text);
 
+// Standard alphabet with "=" padding.
+std::string encode_base64(std::string_view bytes);
+
+// URL-safe alphabet ("-" and "_"), no padding.
+std::string encode_base64url_unpadded(std::string_view bytes);
+
 }  // namespace core

@@ -128,6 +128,7 @@ std::string trim_line(std::string_view line)
 
 struct Url::Handle {
     std::unique_ptr<CURLU, CurlUrlFree> url;
+    bool has_query = false;
 
     std::optional<std::string> part(CURLUPart which, unsigned flags = 0) const
     {
@@ -153,6 +154,9 @@ Result<Url> Url::parse(std::string_view text)
     if (!handle->url)
         return fail(curl_url_strerror(CURLUE_OUT_OF_MEMORY));
     const std::string owned(text);
+    // a "?" ahead of any "#" starts the query, an empty one included; the parser drops an empty one
+    const auto fragment = owned.find('#');
+    handle->has_query = owned.substr(0, fragment).find('?') != std::string::npos;
     // spaces and other bytes that a URL cannot carry are percent-encoded, as a WHATWG parser would
     const unsigned flags = CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE | CURLU_URLENCODE;
     if (const CURLUcode code = curl_url_set(handle->url.get(), CURLUPART_URL, owned.c_str(), flags); code != CURLUE_OK)
@@ -181,6 +185,38 @@ long Url::port() const
 bool Url::has_user_info() const
 {
     return m_handle->part(CURLUPART_USER).has_value() || m_handle->part(CURLUPART_PASSWORD).has_value();
+}
+
+std::string Url::user() const { return m_handle->part(CURLUPART_USER).value_or(""); }
+bool Url::has_password() const { return m_handle->part(CURLUPART_PASSWORD).has_value(); }
+
+bool Url::has_explicit_port() const
+{
+    const auto given = m_handle->part(CURLUPART_PORT);
+    if (!given)
+        return false;
+    const std::string scheme = this->scheme();
+    const long implied = scheme == "https" ? 443 : scheme == "http" ? 80 : 0;
+    return port() != implied;
+}
+
+std::string Url::path() const { return m_handle->part(CURLUPART_PATH).value_or("/"); }
+bool Url::has_query() const { return m_handle->has_query; }
+
+std::optional<std::string> Url::query() const
+{
+    if (!m_handle->has_query)
+        return std::nullopt;
+    return m_handle->part(CURLUPART_QUERY).value_or("");
+}
+
+Result<void> Url::set_scheme(std::string_view scheme)
+{
+    const std::string owned(scheme);
+    if (const CURLUcode code = curl_url_set(m_handle->url.get(), CURLUPART_SCHEME, owned.c_str(), CURLU_NON_SUPPORT_SCHEME);
+        code != CURLUE_OK)
+        return fail(curl_url_strerror(code));
+    return ok();
 }
 
 std::string Url::text() const { return m_handle->part(CURLUPART_URL).value_or(""); }
@@ -336,14 +372,44 @@ Result<Client> Client::build(const Settings& settings, const HttpTransport& tran
 
 Outcome Client::get(const Url& url, BodyReceiver& receiver)
 {
+    Request request;
+    request.url = &url;
+    return send(request, receiver);
+}
+
+Outcome Client::send(const Request& request, BodyReceiver& receiver)
+{
+    const Url& url = *request.url;
     State& state = *m_state;
     state.receiver = &receiver;
     state.receiver_failure.reset();
     state.head.reset();
     state.error_buffer[0] = '\0';
-    curl_easy_setopt(state.easy.get(), CURLOPT_HTTPGET, 1L);
+    std::unique_ptr<curl_slist, SlistFree> headers;
+    for (const auto& header : request.headers) {
+        curl_slist* grown = curl_slist_append(headers.get(), header.c_str());
+        if (!grown)
+            return Outcome::failed(Failure{FailureStage::before_reply, "failed to build the request headers"});
+        headers.release();
+        headers.reset(grown);
+    }
+    if (request.method == Request::Method::post) {
+        // no "Expect: 100-continue" round trip
+        curl_slist* grown = curl_slist_append(headers.get(), "Expect:");
+        if (!grown)
+            return Outcome::failed(Failure{FailureStage::before_reply, "failed to build the request headers"});
+        headers.release();
+        headers.reset(grown);
+        curl_easy_setopt(state.easy.get(), CURLOPT_POST, 1L);
+        curl_easy_setopt(state.easy.get(), CURLOPT_POSTFIELDS, request.body.data());
+        curl_easy_setopt(state.easy.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    } else {
+        curl_easy_setopt(state.easy.get(), CURLOPT_HTTPGET, 1L);
+    }
+    curl_easy_setopt(state.easy.get(), CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(state.easy.get(), CURLOPT_CURLU, url.handle().url.get());
     const CURLcode code = curl_easy_perform(state.easy.get());
+    curl_easy_setopt(state.easy.get(), CURLOPT_HTTPHEADER, nullptr);
     state.receiver = nullptr;
 
     if (state.receiver_failure)

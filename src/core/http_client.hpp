@@ -34,6 +34,14 @@ public:
     std::string host() const;        // ASCII letters in lower case
     long port() const;               // given or implied by the scheme; 0 when neither
     bool has_user_info() const;      // a user name or a password part, even an empty one
+    std::string user() const;        // empty when there is none
+    bool has_password() const;
+    // Given and not the scheme's default port, as the URL standard keeps it.
+    bool has_explicit_port() const;
+    std::string path() const;        // as written, percent escapes kept
+    bool has_query() const;          // also for a bare "?"
+    std::optional<std::string> query() const;  // without the "?"
+    Result<void> set_scheme(std::string_view scheme);
     std::string text() const;        // the whole URL as the client sends it
 
     struct Handle;
@@ -42,6 +50,15 @@ public:
 private:
     explicit Url(std::unique_ptr<Handle> handle);
     std::unique_ptr<Handle> m_handle;
+};
+
+// One request of a client; GET without a body, or POST with its body.
+struct Request {
+    enum class Method { get, post };
+    Method method = Method::get;
+    const Url* url = nullptr;
+    std::vector<std::string> headers;  // "Name: value"
+    std::string body;
 };
 
 struct Settings {
@@ -98,6 +115,8 @@ public:
 
     // One GET without a body; used by one thread at a time.
     Outcome get(const Url& url, BodyReceiver& receiver);
+    // One request with the given method, headers and body; used by one thread at a time.
+    Outcome send(const Request& request, BodyReceiver& receiver);
 
 private:
     struct State;

@@ -37,15 +37,17 @@ asio::awaitable<std::invoke_result_t<F>> run_blocking(F work)
 {
     using R = std::invoke_result_t<F>;
     auto executor = co_await asio::this_coro::executor;
+    // a named initiation: g++ 12 destroys a temporary of a co_await expression twice, which frees
+    // what the work holds twice
+    auto initiation = [work = std::move(work), executor](auto handler) mutable {
+        auto shared = std::make_shared<decltype(handler)>(std::move(handler));
+        asio::post(runtime().blocking(), [work = std::move(work), shared, executor]() mutable {
+            std::optional<R> result(work());
+            asio::post(executor, [shared, result = std::move(result)]() mutable { (*shared)(std::move(result)); });
+        });
+    };
     auto result = co_await asio::async_initiate<decltype(asio::use_awaitable), void(std::optional<R>)>(
-        [work = std::move(work), executor](auto handler) mutable {
-            auto shared = std::make_shared<decltype(handler)>(std::move(handler));
-            asio::post(runtime().blocking(), [work = std::move(work), shared, executor]() mutable {
-                std::optional<R> result(work());
-                asio::post(executor, [shared, result = std::move(result)]() mutable { (*shared)(std::move(result)); });
-            });
-        },
-        asio::use_awaitable);
+        std::move(initiation), asio::use_awaitable);
     co_return std::move(result).value();
 }
 

@@ -39,4 +39,23 @@ private:
     std::filesystem::path m_path;
 };
 
+// Removes a temporary file on every path that did not rename it into place.
+class TempFileGuard {
+public:
+    TempFileGuard(platform::Files& files, std::filesystem::path path) : m_files(files), m_path(std::move(path)) {}
+    TempFileGuard(const TempFileGuard&) = delete;
+    TempFileGuard& operator=(const TempFileGuard&) = delete;
+    ~TempFileGuard()
+    {
+        // a destructor has no one to report to
+        if (!m_path.empty())
+            (void)m_files.remove_file(m_path);
+    }
+    void release() { m_path.clear(); }
+
+private:
+    platform::Files& m_files;
+    std::filesystem::path m_path;
+};
+
 }  // namespace core

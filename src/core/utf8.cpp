@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace core {
 
@@ -70,6 +71,63 @@ std::string utf8_error_text(const Utf8Error& error)
     if (error.error_length)
         return "invalid utf-8 sequence of " + std::to_string(*error.error_length) + " bytes from index " + std::to_string(error.valid_up_to);
     return "incomplete utf-8 byte sequence from index " + std::to_string(error.valid_up_to);
+}
+
+namespace {
+
+bool is_white_space(char32_t c)
+{
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
+           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// The code point that starts at `at` and its byte length; a stray byte counts as itself.
+std::pair<char32_t, std::size_t> decode_at(std::string_view text, std::size_t at)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (length == 1 || at + length > text.size())
+        return {lead, 1};
+    char32_t c = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i)
+        c = c << 6 | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+    return {c, length};
+}
+
+}  // namespace
+
+std::string_view trim_unicode_whitespace(std::string_view text)
+{
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const auto [c, length] = decode_at(text, start);
+        if (!is_white_space(c))
+            break;
+        start += length;
+    }
+    text.remove_prefix(start);
+    // from the end: step back over continuation bytes to the start of the last code point
+    while (!text.empty()) {
+        std::size_t at = text.size() - 1;
+        while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80 && text.size() - at < 4)
+            --at;
+        const auto [c, length] = decode_at(text, at);
+        if (at + length != text.size() || !is_white_space(c))
+            break;
+        text.remove_suffix(length);
+    }
+    return text;
+}
+
+std::size_t utf16_length(std::string_view text)
+{
+    std::size_t units = 0;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c & 0xC0) != 0x80)
+            units += c >= 0xF0 ? 2 : 1;
+    }
+    return units;
 }
 
 }  // namespace core

@@ -21,6 +21,11 @@ inline bool is_valid_utf8(std::string_view bytes) { return !find_utf8_error(byte
 // "invalid utf-8 sequence of 1 bytes from index 3", "incomplete utf-8 byte sequence from index 7"
 std::string utf8_error_text(const Utf8Error& error);
 
+// Unicode white space (the White_Space property) removed from both ends of UTF-8 text.
+std::string_view trim_unicode_whitespace(std::string_view text);
+
+// UTF-16 code units of valid UTF-8 text.
+std::size_t utf16_length(std::string_view text);
 // The text with every invalid sequence replaced by U+FFFD.
 std::string lossy_utf8(std::string_view bytes);
 

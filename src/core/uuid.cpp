@@ -2,6 +2,8 @@
 
 #include "core/hex.hpp"
 
+#include <openssl/rand.h>
+
 namespace core {
 
 namespace {
@@ -65,18 +67,35 @@ std::optional<Uuid> parse_uuid(std::string_view text)
     }
 }
 
-std::string hyphenated_lower(const Uuid& uuid)
+namespace {
+
+std::string lower_digits(const Uuid& uuid, bool hyphenated)
 {
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string text;
     text.reserve(36);
     for (size_t i = 0; i < uuid.size(); ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10)
+        if (hyphenated && (i == 4 || i == 6 || i == 8 || i == 10))
             text.push_back('-');
         text.push_back(kDigits[uuid[i] >> 4]);
         text.push_back(kDigits[uuid[i] & 0xf]);
     }
     return text;
+}
+
+}  // namespace
+
+std::string hyphenated_lower(const Uuid& uuid) { return lower_digits(uuid, true); }
+std::string simple_lower(const Uuid& uuid) { return lower_digits(uuid, false); }
+
+std::optional<Uuid> random_uuid_v4()
+{
+    Uuid uuid{};
+    if (RAND_bytes(uuid.data(), static_cast<int>(uuid.size())) != 1)
+        return std::nullopt;
+    uuid[6] = static_cast<std::uint8_t>((uuid[6] & 0x0F) | 0x40);
+    uuid[8] = static_cast<std::uint8_t>((uuid[8] & 0x3F) | 0x80);
+    return uuid;
 }
 
 }  // namespace core

@@ -17,4 +17,11 @@ std::optional<Uuid> parse_uuid(std::string_view text);
 // "67e55044-10b1-426f-9247-bb680e5fe0c8"
 std::string hyphenated_lower(const Uuid& uuid);
 
+// "67e5504410b1426f9247bb680e5fe0c8"
+std::string simple_lower(const Uuid& uuid);
+
+// A version-4 UUID from the system's cryptographically secure random source; none when that
+// source fails.
+std::optional<Uuid> random_uuid_v4();
+
 }  // namespace core

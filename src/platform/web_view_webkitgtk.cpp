@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <string>
@@ -217,6 +218,11 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
+    // A link to an object address of our own page is a download the page made (the settings export).
+    if (uri && std::strncmp(uri, "blob:", 5) == 0 && is_own_page(uri + 5)) {
+        webkit_policy_decision_download(decision);
+        return TRUE;
+    }
     // The view never leaves our own scheme, not by location changes, links or redirects.
     if (is_own_page(uri) || (uri && std::strcmp(uri, "about:blank") == 0))
         webkit_policy_decision_use(decision);
@@ -294,6 +300,32 @@ void automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpo
 void view_closed(WebKitWebView*, gpointer data) { static_cast<WebKitApp*>(data)->exit(0); }
 #endif
 
+// A download of the page goes to the user's download folder (else the home folder) under its
+// suggested name; an existing file stays, the new one gets " (1)", " (2)" … before its extension.
+gboolean choose_download_destination(WebKitDownload* download, const gchar* suggested, gpointer)
+{
+    namespace fs = std::filesystem;
+    const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+    const fs::path folder = downloads ? downloads : g_get_home_dir();
+    fs::path name = fs::path(suggested ? suggested : "").filename();
+    if (name.empty() || name == "." || name == "..")
+        name = "Download";
+    const std::string stem = name.stem().string();
+    const std::string extension = name.extension().string();
+    fs::path target = folder / name;
+    std::error_code error;
+    for (int n = 1; fs::exists(fs::symlink_status(target, error)) && n < 1000; ++n)
+        target = folder / (stem + " (" + std::to_string(n) + ")" + extension);
+    webkit_download_set_allow_overwrite(download, FALSE);
+    webkit_download_set_destination(download, target.c_str());
+    return TRUE;
+}
+
+void download_started(WebKitWebContext*, WebKitDownload* download, gpointer)
+{
+    g_signal_connect(download, "decide-destination", G_CALLBACK(choose_download_destination), nullptr);
+}
+
 WebKitApp::~WebKitApp() = default;
 
 bool WebKitApp::open(const WindowSettings& settings, ShellHost& shell_host, std::string& error)
@@ -308,6 +340,7 @@ bool WebKitApp::open(const WindowSettings& settings, ShellHost& shell_host, std:
     webkit_security_manager_register_uri_scheme_as_secure(security, kPageScheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kPageScheme);
     webkit_web_context_register_uri_scheme(context, kPageScheme, serve_scheme, this, nullptr);
+    g_signal_connect(context, "download-started", G_CALLBACK(download_started), nullptr);
 #ifdef KEST_AUTOMATION
     webkit_web_context_set_automation_allowed(context, TRUE);
     g_signal_connect(context, "automation-started", G_CALLBACK(automation_started), this);

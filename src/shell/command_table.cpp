@@ -2,11 +2,15 @@
 
 #include "shell/command_table.hpp"
 
+#include "auth/configuration.hpp"
+#include "auth/login_flow.hpp"
+#include "auth/restore.hpp"
 #include "content/downloads.hpp"
 #include "content/game_manifest.hpp"
 #include "content/overrides.hpp"
 #include "content/toggle.hpp"
 #include "discord/commands.hpp"
+#include "public_profile/lookup.hpp"
 #include "prism/banner.hpp"
 #include "prism/discovery.hpp"
 #include "prism/launch.hpp"
@@ -33,6 +37,15 @@ const CommandRow kCommands[] = {
     {"get_game_manifest", nullptr, &content::get_game_manifest},
     {"discord_presence_status", discord::discord_presence_status, nullptr},
     {"set_discord_presence", discord::set_discord_presence, nullptr},
+    {"auth_configuration", auth::auth_configuration, nullptr},
+    {"set_microsoft_client_id", auth::set_microsoft_client_id, nullptr},
+    {"open_minecraft_review", auth::open_minecraft_review, nullptr},
+    {"lookup_public_profile", nullptr, &public_profile::lookup_public_profile},
+    {"begin_microsoft_login", nullptr, &auth::begin_microsoft_login},
+    {"complete_microsoft_login", nullptr, &auth::complete_microsoft_login},
+    {"cancel_microsoft_login", auth::cancel_microsoft_login, nullptr},
+    {"restore_account", nullptr, &auth::restore_account},
+    {"sign_out", auth::sign_out, nullptr},
     {"prism_status", prism::prism_status, nullptr},
     {"choose_prism", nullptr, &prism::choose_prism},
     {"open_prism_download", prism::open_prism_download, nullptr},

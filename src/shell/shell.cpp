@@ -2,6 +2,13 @@
 
 #include "shell/command_table.hpp"
 
+#include "core/runtime.hpp"
+#include "platform/process.hpp"
+
+#include <asio/post.hpp>
+
+#include <cmath>
+
 namespace shell {
 
 using bridge::App;
@@ -17,10 +24,38 @@ using bridge::null_reply;
 namespace {
 
 constexpr const char* kBrokenArguments = "invalid args: the arguments are not a JSON object";
+// Events of an update download: {"event": "Started", "data": {"contentLength": n or null}},
+// {"event": "Progress", "data": {"chunkLength": n}}, {"event": "Finished"}.
+constexpr const char* kUpdateDownloadEvent = "updater-download";
+constexpr long kDefaultCheckSeconds = 30;
+
+std::optional<std::uint64_t> resource_id(const json& arguments)
+{
+    const auto rid = arguments.find("rid");
+    if (rid == arguments.end() || !rid->is_number_unsigned())
+        return std::nullopt;
+    return rid->get<std::uint64_t>();
+}
+
+// The page gives the check's timeout in milliseconds; the client counts whole seconds.
+long check_seconds(const json& arguments)
+{
+    const auto timeout = arguments.find("timeout");
+    if (timeout == arguments.end() || !timeout->is_number() || timeout->get<double>() <= 0)
+        return kDefaultCheckSeconds;
+    return std::max(1L, static_cast<long>(std::ceil(std::min(timeout->get<double>(), 3.6e6) / 1000.0)));
+}
 
 }  // namespace
 
-Shell::Shell(const AppContext& context, App& app, Shared& shared) : m_context(context), m_app(app), m_shared(shared) {}
+Shell::Shell(const AppContext& context, App& app, Shared& shared) : m_context(context), m_app(app), m_shared(shared)
+{
+    auto executable = platform::executable_path();
+    if (executable)
+        m_updater.emplace(context.config.updater, context.package.version, kUserAgent, std::move(*executable));
+    else
+        m_updater_failure = executable.error().message;
+}
 
 platform::SchemeReply Shell::serve(const std::string& path)
 {
@@ -82,7 +117,22 @@ void Shell::shell_command(std::string_view name, const json& arguments, platform
         }
     }
     if (plugin == "resources" && command == "close") {
+        close_resource(arguments);
         respond(null_reply());
+        return;
+    }
+    if (plugin == "updater") {
+        if (command == "check") {
+            check_for_update(arguments, respond);
+            return;
+        }
+        if (command == "download_and_install") {
+            download_and_install(arguments, respond);
+            return;
+        }
+    }
+    if (plugin == "process" && command == "restart") {
+        restart(respond);
         return;
     }
     if (plugin == "window") {
@@ -118,8 +168,91 @@ void Shell::shell_command(std::string_view name, const json& arguments, platform
             return;
         }
     }
-    (void)arguments;
     respond(fail(not_found_text(name)));
+}
+
+void Shell::check_for_update(const json& arguments, const Responder& respond)
+{
+    if (!m_updater) {
+        respond(fail(m_updater_failure));
+        return;
+    }
+    asio::post(core::runtime().blocking(), [this, seconds = check_seconds(arguments), respond] {
+        auto release = m_updater->check(m_app.transport(), seconds);
+        if (!release) {
+            respond(std::move(release).error());
+            return;
+        }
+        if (!*release) {
+            respond(null_reply());
+            return;
+        }
+        const std::uint64_t rid = m_next_resource++;
+        json handle{{"rid", rid},
+                    {"currentVersion", m_context.config.version},
+                    {"version", (*release)->version},
+                    {"date", (*release)->date ? json(*(*release)->date) : json(nullptr)},
+                    {"body", (*release)->notes}};
+        {
+            std::scoped_lock lock(m_updates_mutex);
+            m_updates.emplace(rid, std::move(**release));
+        }
+        respond(json_reply(handle));
+    });
+}
+
+void Shell::download_and_install(const json& arguments, const Responder& respond)
+{
+    const auto rid = resource_id(arguments);
+    std::optional<Release> release;
+    {
+        std::scoped_lock lock(m_updates_mutex);
+        if (const auto found = rid ? m_updates.find(*rid) : m_updates.end(); found != m_updates.end())
+            release = found->second;
+    }
+    if (!release || !m_updater) {
+        respond(fail(update_msg::kUnknownUpdate));
+        return;
+    }
+    if (m_installing.exchange(true)) {
+        respond(fail(update_msg::kBusy));
+        return;
+    }
+    asio::post(core::runtime().blocking(), [this, release = std::move(*release), respond] {
+        DownloadEvents events;
+        events.started = [this](std::optional<std::uint64_t> total) {
+            m_app.emit(kUpdateDownloadEvent, json{{"event", "Started"}, {"data", {{"contentLength", total ? json(*total) : json(nullptr)}}}});
+        };
+        events.progress = [this](std::uint64_t chunk) {
+            m_app.emit(kUpdateDownloadEvent, json{{"event", "Progress"}, {"data", {{"chunkLength", chunk}}}});
+        };
+        events.finished = [this] { m_app.emit(kUpdateDownloadEvent, json{{"event", "Finished"}}); };
+        auto installed = m_updater->install(release, m_app.transport(), m_app.files(), events);
+        m_installing = false;
+        if (!installed)
+            respond(std::move(installed).error());
+        else
+            respond(null_reply());
+    });
+}
+
+void Shell::close_resource(const json& arguments)
+{
+    if (const auto rid = resource_id(arguments)) {
+        std::scoped_lock lock(m_updates_mutex);
+        m_updates.erase(*rid);
+    }
+}
+
+void Shell::restart(const Responder& respond)
+{
+    if (!m_updater) {
+        respond(fail(m_updater_failure));
+        return;
+    }
+    // returns only when the new start failed
+    auto restarted = platform::replace_process(m_updater->target());
+    respond(std::move(restarted).error());
 }
 
 }  // namespace shell

@@ -3,6 +3,7 @@
 #include "core/data_dir.hpp"
 #include "core/file_errors.hpp"
 #include "core/strict_json.hpp"
+#include "core/temp_dir.hpp"
 #include "core/utf8.hpp"
 
 namespace state {
@@ -33,25 +34,6 @@ CommandError at_path(CommandError error, const fs::path& path)
     return fail(error.message + " at path " + quoted(path));
 }
 
-// Removes the temporary file on every path that did not rename it into place.
-class TempFileGuard {
-public:
-    TempFileGuard(platform::Files& files, fs::path path) : m_files(files), m_path(std::move(path)) {}
-    TempFileGuard(const TempFileGuard&) = delete;
-    TempFileGuard& operator=(const TempFileGuard&) = delete;
-    ~TempFileGuard()
-    {
-        // a destructor has no one to report to
-        if (!m_path.empty())
-            (void)m_files.remove_file(m_path);
-    }
-    void release() { m_path.clear(); }
-
-private:
-    platform::Files& m_files;
-    fs::path m_path;
-};
-
 bool is_temporary_name(std::string_view name)
 {
     if (name.size() != 10 || name.substr(0, 4) != ".tmp")
@@ -75,7 +57,7 @@ Result<void> refresh_backup(platform::Files& files, const fs::path& dir, const f
     auto copy = *linked ? Result<fs::path>(std::move(**linked)) : files.copy_temp_file(path, dir);
     if (!copy)
         return std::move(copy).error();
-    TempFileGuard guard(files, *copy);
+    core::TempFileGuard guard(files, *copy);
     if (auto renamed = files.rename(*copy, backup); !renamed)
         return renamed;
     guard.release();
@@ -163,7 +145,7 @@ Result<void> write_state_document(platform::Files& files, std::string_view docum
     auto temp = files.create_temp_file(*dir, attempted);
     if (!temp)
         return at_path(std::move(temp).error(), attempted);
-    TempFileGuard guard(files, (*temp)->path());
+    core::TempFileGuard guard(files, (*temp)->path());
     if (auto written = (*temp)->write(document); !written)
         return at_path(std::move(written).error(), (*temp)->path());
     // fsync before rename, or a crash can leave an empty file

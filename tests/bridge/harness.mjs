@@ -31,9 +31,10 @@ export function makeHome() {
   };
 }
 
-// Starts the tool. `args` are its switches; `env` is merged over a minimal environment.
-export function startBridge({ args = [], env = {}, home } = {}) {
-  const child = spawn(BRIDGE, args, {
+// Starts the tool (or `program`, a copy of it). `args` are its switches; `env` is merged over a
+// minimal environment. `wrap` is a command that runs the tool as its last arguments (e.g. scripts/keyring.sh).
+export function startBridge({ args = [], env = {}, home, wrap, program = BRIDGE } = {}) {
+  const child = spawn(wrap ? wrap[0] : program, wrap ? [...wrap.slice(1), program, ...args] : args, {
     env: { PATH: process.env.PATH, LANG: "C.UTF-8", ...(home ? home.env : {}), ...env },
     stdio: ["pipe", "pipe", "pipe"],
   });

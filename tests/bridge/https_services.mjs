@@ -10,7 +10,13 @@ import { join } from "node:path";
 
 export const CDN_HOST = "cdn.modrinth.com";
 export const MANIFEST_HOST = "piston-meta.mojang.com";
-const SERVER_NAMES = [CDN_HOST, MANIFEST_HOST, "redirect.example.test"];
+// the sign-in and profile services of tests/bridge/signin_services.mjs
+const SIGNIN_NAMES = [
+  "login.microsoftonline.com", "user.auth.xboxlive.com", "xsts.auth.xboxlive.com", "api.minecraftservices.com",
+  "textures.minecraft.net", "api.mojang.com", "sessionserver.mojang.com",
+];
+export const UPDATE_HOSTS = ["updates.example.test", "mirror.example.test"];
+const SERVER_NAMES = [CDN_HOST, MANIFEST_HOST, "redirect.example.test", ...SIGNIN_NAMES, ...UPDATE_HOSTS];
 
 let certificates;
 

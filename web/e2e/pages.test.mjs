@@ -67,14 +67,14 @@ describe("discover page", () => {
         assert.equal(await page.locator(".pager").count(), 0, `total ${total}`);
       } else {
         assert.match(await page.locator(".pager").innerText(), new RegExp(pager));
-        assert.equal(await page.getByRole("button", { name: "Zurück" }).isDisabled(), true);
+        assert.equal(await page.getByRole("button", { name: "Zurück", exact: true }).isDisabled(), true);
         await page.getByRole("button", { name: "Weiter" }).click();
         await page.clock.runFor(280);
         await page.getByText("Treffer 13").waitFor();
         assert.equal(app.searches.at(-1).offset, 12);
         assert.match(await page.locator(".pager").innerText(), /Seite 2 von 2/);
         assert.equal(await page.getByRole("button", { name: "Weiter" }).isDisabled(), true);
-        assert.equal(await page.getByRole("button", { name: "Zurück" }).isDisabled(), false);
+        assert.equal(await page.getByRole("button", { name: "Zurück", exact: true }).isDisabled(), false);
       }
       await app.close();
     }

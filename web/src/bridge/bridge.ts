@@ -72,6 +72,9 @@ const shell: Shell | undefined = typeof window !== "undefined" ? window.__KEST_S
 
 export const isDesktop: boolean = shell !== undefined;
 
+/** The shell's own commands ("plugin:…"), for the updater; undefined in the browser preview. */
+export const desktopShell: Shell | undefined = shell;
+
 export const call: Call = createBridge(shell ? (name, args) => shell.invoke(name, args) : () => Promise.reject(PREVIEW_ONLY));
 
 export const onDownloadProgress = createProgressSubscription(shell);

@@ -6,6 +6,7 @@ import type { BannerSelection, ContentType } from "../../logic/records";
 import { ModalDialog } from "../frame/ModalDialog";
 import { TitleBar } from "../frame/TitleBar";
 import { SAVE_FAILED_PREFIX } from "../../logic/messages";
+import { call } from "../../bridge/bridge";
 import type { DialogName, LauncherApi, Page } from "./launcherApi";
 import type { ContentSort } from "./display";
 import { AboutDialog, RemoveDialog } from "./dialogs";
@@ -17,7 +18,7 @@ import { DiscoverPage } from "./pages/DiscoverPage";
 import { InstancePage } from "./pages/InstancePage";
 import { FirstRunWizard, ProfileDialog, SettingsPage } from "./slots/account";
 import { NewInstanceDialog, useContentOperations, useInstanceFiles, type GameVersion } from "./slots/content";
-import { BannerPage, PrismLaunchPanel, type UpdateStatus } from "./slots/play";
+import { BannerPage, beforeLaunch, PrismLaunchPanel, saveBanner, UpdatePanel, type UpdateStatus } from "./slots/play";
 
 export interface DiscoverState {
   query: string;
@@ -134,6 +135,9 @@ export function Workspace(props: WorkspaceProps) {
         history={state.settings.bannerHistory}
         onHistoryChange={(bannerHistory) => api.updateSettings({ bannerHistory })}
         onPreview={setBannerPreview}
+        onSave={(banner) =>
+          saveBanner({ changeState: api.changeState, saveAfterChain: api.saveAfterChain, call, desktop: api.isDesktop }, banner)
+        }
       />
     );
   else if (page === "settings")
@@ -148,6 +152,8 @@ export function Workspace(props: WorkspaceProps) {
           versionCount={props.versions.length}
           presenceStatus={props.presenceStatus}
           beforeUpdateInstall={api.saveAfterChain}
+          updateAvailable={props.update.available !== null}
+          updatePanel={<UpdatePanel prepare={api.saveAfterChain} />}
         />
       </section>
     );
@@ -220,7 +226,12 @@ export function Workspace(props: WorkspaceProps) {
       {dialog === "profile" && <ProfileDialog onClose={closeDialog} onSignedOut={props.onSignedOut} />}
       {dialog === "launch" && selected && (
         <ModalDialog title={selected.name} onClose={closeDialog}>
-          <PrismLaunchPanel instance={selected} onClose={closeDialog} />
+          <PrismLaunchPanel
+            instance={selected}
+            beforeLaunch={() =>
+              beforeLaunch({ installInstance: content.installInstance, changeState: api.changeState, saveNow: api.saveNow }, selected)
+            }
+          />
         </ModalDialog>
       )}
       {dialog === "remove" && selected && (

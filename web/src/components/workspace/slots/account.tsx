@@ -1,20 +1,21 @@
-// Slot: sign-in, profile, first-run wizard, settings page and presence. Placeholders until those
-// screens land; keep the names and props.
+// Slot: sign-in, profile, first-run wizard, settings page and presence, under the names and props
+// that LauncherApp and the workspace use; the rest comes from useLauncher().
 import type { ReactNode } from "react";
-import { call, isDesktop } from "../../../bridge/bridge";
+import { shownProfile } from "../../../logic/account/profile";
+import { buildCapeTexture } from "../../../logic/banner/draw";
 import type { BannerSelection } from "../../../logic/records";
-import { ok, type Result } from "../../../logic/result";
-import { ModalDialog } from "../../frame/ModalDialog";
-import type { Account, AuthConfiguration } from "../launcherApi";
+import type { Result } from "../../../logic/result";
+import { AccountDisplay as AccountLines } from "../../account/AccountDisplay";
+import { ProfileDialog as ProfileDialogView } from "../../account/ProfileDialog";
+import { SignInScreen as SignInView } from "../../account/SignInScreen";
+import { SettingsPage as SettingsView } from "../../settings/SettingsPage";
+import { SkinStage as SkinStageView } from "../../skin/SkinStage";
+import { FirstRunWizard as WizardView } from "../../wizard/FirstRunWizard";
+import { useLauncher, type Account, type AuthConfiguration } from "../launcherApi";
+import { DownloadQueue } from "./content";
 
-/** The two start-up calls of the sign-in; the browser preview answers them without the back end. */
-export const authApi = {
-  configuration: (): Promise<Result<AuthConfiguration>> =>
-    isDesktop
-      ? call("auth_configuration", {})
-      : Promise.resolve(ok({ configured: false, clientId: null, previewAllowed: true })),
-  restore: (): Promise<Result<Account | null>> => (isDesktop ? call("restore_account", {}) : Promise.resolve(ok(null))),
-};
+export { authApi } from "../../account/authApi";
+export { useDiscordStatus } from "../../settings/useDiscordStatus";
 
 export interface SignInScreenProps {
   configuration: AuthConfiguration;
@@ -25,31 +26,14 @@ export interface SignInScreenProps {
   onPreview: () => void;
 }
 
-/** Placeholder; it must render an element of class "login-screen" (dialogs shut it off). */
-export function SignInScreen({ configuration, startError, onPreview }: SignInScreenProps) {
-  return (
-    <main className="login-screen">
-      <section className="login-form">
-        <h1>Anmelden</h1>
-        {startError && <p className="inline-error" role="alert">{startError}</p>}
-        {configuration.previewAllowed && (
-          <button type="button" className="text-button" onClick={onPreview}>
-            Ohne Anmeldung ansehen
-          </button>
-        )}
-      </section>
-    </main>
-  );
+export function SignInScreen({ configuration, startError, onAccount, onPreview }: SignInScreenProps) {
+  return <SignInView configuration={configuration} startError={startError} onAccount={onAccount} onPreview={onPreview} />;
 }
 
 /** Face, name and status line in the profile panel. */
-export function AccountDisplay({ account, name }: { account: Account | null; name: string }) {
-  return (
-    <div className="account-display">
-      <strong>{name}</strong>
-      <small>{account ? "Microsoft verbunden" : "Prism-Modus"}</small>
-    </div>
-  );
+export function AccountDisplay({ account }: { account: Account | null; name: string }) {
+  const { settings } = useLauncher().state;
+  return <AccountLines account={account} publicProfile={settings.publicProfile} skin={shownProfile(account, settings).skin} />;
 }
 
 export interface ProfileDialogProps {
@@ -58,13 +42,27 @@ export interface ProfileDialogProps {
   onSignedOut: () => void;
 }
 
-export function ProfileDialog({ onClose }: ProfileDialogProps) {
-  return <ModalDialog title="Dein Minecraft-Profil" onClose={onClose} />;
+export function ProfileDialog({ onClose, onSignedOut }: ProfileDialogProps) {
+  const api = useLauncher();
+  return (
+    <ProfileDialogView
+      account={api.account}
+      publicProfile={api.state.settings.publicProfile}
+      onPublicProfile={(publicProfile) => api.updateSettings({ publicProfile })}
+      onSignedOut={() => {
+        onSignedOut();
+        onClose();
+      }}
+      onNotice={api.showNotice}
+      onClose={onClose}
+    />
+  );
 }
 
 /** Shown while onboardingDone is false; onDone sets it true. */
-export function FirstRunWizard(_props: { onDone: () => void }): ReactNode {
-  return null;
+export function FirstRunWizard({ onDone }: { onDone: () => void }): ReactNode {
+  const api = useLauncher();
+  return <WizardView settings={api.state.settings} onChange={api.updateSettings} onDone={onDone} />;
 }
 
 export interface SettingsPageProps {
@@ -73,15 +71,26 @@ export interface SettingsPageProps {
   presenceStatus: string;
   /** Waits for the save chain and saves the newest document; run before an update install. */
   beforeUpdateInstall: () => Promise<Result<null>>;
+  /** An update is available: the page opens on "Discord & Updates". */
+  updateAvailable?: boolean;
+  /** The update panel and the download queue, when their screens are there. */
+  updatePanel?: ReactNode;
+  downloadQueue?: ReactNode;
 }
 
-export function SettingsPage(_props: SettingsPageProps): ReactNode {
-  return null;
-}
-
-/** Presence for the whole run; reaches the back end only once the document is loaded. Returns the status text. */
-export function useDiscordStatus(_enabled: boolean, _loaded: boolean): string {
-  return "";
+export function SettingsPage({ versionCount, presenceStatus, updateAvailable, updatePanel, downloadQueue }: SettingsPageProps): ReactNode {
+  const api = useLauncher();
+  return (
+    <SettingsView
+      settings={api.state.settings}
+      onChange={api.updateSettings}
+      discordStatus={presenceStatus}
+      versionCount={versionCount}
+      updateAvailable={updateAvailable}
+      updatePanel={updatePanel}
+      downloadQueue={downloadQueue ?? <DownloadQueue jobs={api.downloadJobs} />}
+    />
+  );
 }
 
 export interface SkinStageProps {
@@ -95,7 +104,23 @@ export interface SkinStageProps {
   animationStrength: number;
 }
 
-/** The 3D skin view of the profile panel (load the viewer on demand). */
-export function SkinStage(_props: SkinStageProps): ReactNode {
-  return <div className="skin-stage" />;
+const capeTexture = (banner: BannerSelection) => buildCapeTexture(banner) ?? undefined;
+
+/** The 3D skin view of the profile panel; the viewer loads on demand. */
+export function SkinStage({ banner, back, motion, tracking, animationStrength }: SkinStageProps): ReactNode {
+  const api = useLauncher();
+  // the skin rule, and the model left to detection when neither the account nor the profile names one
+  const shown = shownProfile(api.account, api.state.settings);
+  return (
+    <SkinStageView
+      skin={shown.skin}
+      model={shown.model}
+      motion={motion}
+      tracking={tracking}
+      strength={animationStrength}
+      banner={banner}
+      showBack={back}
+      capeTexture={capeTexture}
+    />
+  );
 }

@@ -1,25 +1,13 @@
-// Slot: Prism play panel, banner page and update status. Placeholders until those screens land;
-// keep the names and props.
-import type { ReactNode } from "react";
-import type { BannerSelection, LauncherInstance } from "../../../logic/records";
+// Slot: Prism play panel, banner page and update status.
+import { checkForUpdate, useUpdateStatus as useSharedUpdateStatus } from "../../update/updates";
 import type { LauncherApi } from "../launcherApi";
 
 /** Content of the dialog "launch"; LauncherApp gives the frame, titled with the instance's name. */
-export function PrismLaunchPanel(_props: { instance: LauncherInstance; onClose: () => void }): ReactNode {
-  return null;
-}
-
-export interface BannerPageProps {
-  banner?: BannerSelection;
-  history: BannerSelection[];
-  onHistoryChange: (history: BannerSelection[]) => void;
-  /** Unsaved banner for the skin view; undefined ends the preview. */
-  onPreview: (banner: BannerSelection | undefined) => void;
-}
-
-export function BannerPage(_props: BannerPageProps): ReactNode {
-  return null;
-}
+export { PrismLaunchPanel } from "../../prism/PrismLaunchPanel";
+export { beforeLaunch } from "../../prism/launchStep";
+export { BannerPage, type BannerPageProps } from "../../banner/BannerPage";
+export { saveBanner } from "../../banner/saveBanner";
+export { UpdatePanel } from "../../update/UpdatePanel";
 
 export interface UpdateStatus {
   /** Version of an available update, else null. */
@@ -30,5 +18,6 @@ export interface UpdateStatus {
 
 /** A hook of LauncherApp. */
 export function useUpdateStatus(_app: LauncherApi): UpdateStatus {
-  return { available: null, checkForUpdate() {} };
+  const status = useSharedUpdateStatus();
+  return { available: status.available ? status.version : null, checkForUpdate: (force) => void checkForUpdate(force) };
 }

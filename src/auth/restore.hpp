@@ -1,0 +1,13 @@
+#pragma once
+// Renewing the stored sign-in without the browser, and signing out.
+
+#include "bridge/bridge.hpp"
+
+#include <asio/awaitable.hpp>
+
+namespace auth {
+
+asio::awaitable<bridge::CommandResult> restore_account(bridge::AsyncCall call);
+bridge::CommandResult sign_out(bridge::SyncCall call);
+
+}  // namespace auth

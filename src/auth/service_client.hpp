@@ -1,0 +1,44 @@
+#pragma once
+// What the steps of a sign-in share: the one HTTP client of a run, the reading of a service's
+// JSON reply, the texts of a refused Minecraft services login.
+
+#include "core/http_client.hpp"
+#include "core/http_reply.hpp"
+#include "platform/result.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace auth {
+
+using json = nlohmann::json;
+
+inline constexpr const char* kUserAgent = "KestClient/0.4.4";
+inline constexpr long kRequestTimeoutSeconds = 25;
+
+inline constexpr const char* kLabelMicrosoft = "Microsoft-Anmeldung";
+inline constexpr const char* kLabelRefresh = "Sitzung erneuern";
+inline constexpr const char* kLabelXbox = "Xbox-Anmeldung";
+inline constexpr const char* kLabelProfile = "Minecraft-Profil";
+
+inline constexpr const char* kNetworkNotReady = "Netzwerk konnte nicht vorbereitet werden.";
+
+// User agent, 25 s per request, no redirects, default TLS checks.
+Result<core::http::Client> auth_http_client(const core::http::HttpTransport& transport);
+
+// The rule for a reply that read_service_json judges: the body of a failed status stays unread.
+core::http::GatherRule service_json_rule();
+
+// The JSON value of a successful reply (any type), or the label's two failure texts.
+// `reply` must have had a status (no_reply is the caller's own case).
+Result<json> read_service_json(const core::http::Gathered& reply, std::string_view label);
+
+// The text for a refused Minecraft services login; `body` is null when it was no JSON.
+std::string minecraft_login_error(std::uint16_t status, const json& body);
+
+CommandError message_error(std::string_view text);
+
+}  // namespace auth

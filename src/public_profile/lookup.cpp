@@ -1,0 +1,228 @@
+#include "public_profile/lookup.hpp"
+
+#include "core/base64.hpp"
+#include "core/build_settings.hpp"
+#include "core/json_members.hpp"
+#include "core/utf8.hpp"
+
+#include <cstdint>
+
+namespace public_profile {
+
+namespace http = core::http;
+
+namespace {
+
+constexpr const char* kUserAgent = "KestClient/0.4.4";
+constexpr long kTimeoutSeconds = 20;
+
+constexpr const char* kBadName =
+    "Bitte deinen Java-Spielernamen eingeben: 3–16 Zeichen, Buchstaben, Zahlen oder Unterstriche.";
+constexpr const char* kUnreachable =
+    "Das öffentliche Minecraft-Profil ist gerade nicht erreichbar. Bitte später erneut versuchen.";
+constexpr const char* kTooLarge = "Die Profilantwort ist zu groß.";
+constexpr const char* kUnreadable = "Antwort konnte nicht gelesen werden.";
+constexpr const char* kNoSkin = "Für dieses Profil ist kein öffentlicher Skin verfügbar.";
+constexpr const char* kBadSkinData = "Ungültige Skin-Daten.";
+constexpr const char* kBadSkinAddress = "Ungültige Skin-Adresse.";
+constexpr const char* kUnknownSkinSource = "Unbekannte Skin-Quelle.";
+
+bool is_hex_id(const json& value)
+{
+    if (!value.is_string())
+        return false;
+    const auto& text = value.get_ref<const std::string&>();
+    if (text.size() != 32)
+        return false;
+    for (const char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
+            return false;
+    return true;
+}
+
+using core::json_member;
+
+std::uint32_t big_endian(std::string_view bytes, std::size_t at)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// GET; `not_found` gets its text for 404 and 204 before the body rule applies.
+asio::awaitable<Result<std::string>> fetch(http::Client& client, const http::Url& url, std::size_t cap,
+                                           const char* no_reply, const char* not_found = nullptr)
+{
+    http::Request request;
+    request.url = &url;
+    const auto reply = co_await http::gather_async(client, std::move(request),
+                                                   http::GatherRule{http::is_success, cap});
+    if (reply.end == http::Gathered::End::no_reply)
+        co_return fail(no_reply);
+    if (not_found && (reply.status == 404 || reply.status == 204))
+        co_return fail(not_found);
+    co_return read_capped_body(reply);
+}
+
+}  // namespace
+
+bool is_valid_player_name(std::string_view name)
+{
+    if (name.size() < 3 || name.size() > 16)
+        return false;
+    for (const char c : name)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
+    return true;
+}
+
+Result<std::string> read_capped_body(const http::Gathered& reply)
+{
+    if (!http::is_success(reply.status))
+        return fail(kUnreachable);
+    switch (reply.end) {
+    case http::Gathered::End::complete: return reply.body;
+    case http::Gathered::End::over_cap: return fail(kTooLarge);
+    default: return fail(kUnreadable);
+    }
+}
+
+Result<http::Url> validate_skin_url(std::string_view text)
+{
+    auto url = http::Url::parse(text);
+    if (!url)
+        return fail(kBadSkinAddress);
+    const std::string scheme = url->scheme();
+    const std::string path = url->path();
+    const bool accepted = (scheme == "https" || scheme == "http") && url->host() == core::build::kMinecraftTextureHost &&
+                          url->user().empty() && !url->has_password() && !url->has_explicit_port() &&
+                          path.size() >= 9 && path.compare(0, 8, "/texture") == 0 && path[8] == '/' && !url->has_query();
+    if (!accepted)
+        return fail(kUnknownSkinSource);
+    if (!url->set_scheme("https"))
+        return fail(kBadSkinAddress);
+    return url;
+}
+
+const json* find_textures_property(const json* properties)
+{
+    if (!properties || !properties->is_array())
+        return nullptr;
+    for (const auto& element : *properties) {
+        const json* name = json_member(&element, "name");
+        if (name && name->is_string() && name->get_ref<const std::string&>() == "textures")
+            return &element;
+    }
+    return nullptr;
+}
+
+std::optional<std::string> property_value(const json* property)
+{
+    const json* value = json_member(property, "value");
+    if (!value || !value->is_string())
+        return std::nullopt;
+    return value->get<std::string>();
+}
+
+bool check_skin_png(std::string_view bytes)
+{
+    if (bytes.size() < 24)
+        return false;
+    if (bytes.substr(0, 8) != std::string_view("\x89PNG\r\n\x1A\n", 8) || bytes.substr(12, 4) != "IHDR")
+        return false;
+    const std::uint32_t height = big_endian(bytes, 20);
+    return big_endian(bytes, 16) == 64 && (height == 32 || height == 64);
+}
+
+std::string write_public_profile_json(const PublicProfile& profile)
+{
+    nlohmann::ordered_json record;
+    record["id"] = profile.id;
+    record["name"] = profile.name;
+    record["skin"] = profile.skin;
+    record["skinModel"] = profile.skinModel;
+    return record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+asio::awaitable<Result<PublicProfile>> lookup(std::string name, const http::HttpTransport& transport)
+{
+    const std::string trimmed(core::trim_unicode_whitespace(name));
+    if (!is_valid_player_name(trimmed))
+        co_return fail(kBadName);
+    auto client = http::Client::build(http::Settings{kUserAgent, kTimeoutSeconds, false, 0, false}, transport);
+    if (!client)
+        co_return fail("Netzwerk nicht verfügbar.");
+
+    auto profile_url = http::Url::parse(std::string(core::build::kMojangProfileByNameUrl) + trimmed);
+    if (!profile_url)
+        co_return fail("Spielerprofil konnte nicht geladen werden.");
+    auto profile_body = co_await fetch(*client, *profile_url, kProfileCap, "Spielerprofil konnte nicht geladen werden.",
+                                       "Dieser Minecraft-Java-Spielername wurde nicht gefunden.");
+    if (!profile_body)
+        co_return std::move(profile_body).error();
+    const json profile = json::parse(*profile_body, nullptr, false);
+    if (profile.is_discarded())
+        co_return fail("Ungültige Profilantwort.");
+    const json* id = json_member(&profile, "id");
+    if (!id || !is_hex_id(*id))
+        co_return fail("Minecraft-UUID fehlt.");
+    const json* found_name = json_member(&profile, "name");
+    if (!found_name || !found_name->is_string() || !is_valid_player_name(found_name->get_ref<const std::string&>()))
+        co_return fail("Minecraft-Spielername fehlt.");
+    const std::string player_id = id->get<std::string>();
+
+    auto session_url = http::Url::parse(std::string(core::build::kMojangSessionProfileUrl) + player_id);
+    if (!session_url)
+        co_return fail("Skin-Profil konnte nicht geladen werden.");
+    auto session_body = co_await fetch(*client, *session_url, kSessionCap, "Skin-Profil konnte nicht geladen werden.");
+    if (!session_body)
+        co_return std::move(session_body).error();
+    const json session = json::parse(*session_body, nullptr, false);
+    if (session.is_discarded())
+        co_return fail("Ungültige Skin-Antwort.");
+    const json* session_id = json_member(&session, "id");
+    if (!session_id || !session_id->is_string() || session_id->get_ref<const std::string&>() != player_id)
+        co_return fail("Die Skin-UUID stimmt nicht überein.");
+
+    const auto value = property_value(find_textures_property(json_member(&session, "properties")));
+    if (!value)
+        co_return fail(kNoSkin);
+    auto decoded = core::decode_base64_canonical(*value);
+    if (!decoded)
+        co_return fail(kBadSkinData);
+    const json textures = json::parse(*decoded, nullptr, false);
+    if (textures.is_discarded())
+        co_return fail(kBadSkinData);
+    const json* skin = json_member(json_member(&textures, "textures"), "SKIN");
+    const json* url_text = json_member(skin, "url");
+    if (!url_text || !url_text->is_string())
+        co_return fail("Keine Skin-Datei vorhanden.");
+    auto skin_url = validate_skin_url(url_text->get_ref<const std::string&>());
+    if (!skin_url)
+        co_return std::move(skin_url).error();
+
+    auto png = co_await fetch(*client, *skin_url, kSkinCap, "Skin-Datei konnte nicht geladen werden.");
+    if (!png)
+        co_return std::move(png).error();
+    if (!check_skin_png(*png))
+        co_return fail("Ungültiges Minecraft-Skinbild.");
+
+    const json* model = json_member(json_member(skin, "metadata"), "model");
+    const bool slim = model && model->is_string() && model->get_ref<const std::string&>() == "slim";
+    co_return PublicProfile{player_id, found_name->get<std::string>(), "data:image/png;base64," + core::encode_base64(*png),
+                            slim ? "slim" : "default"};
+}
+
+asio::awaitable<bridge::CommandResult> lookup_public_profile(bridge::AsyncCall call)
+{
+    auto name = call.args.text("name");
+    if (!name)
+        co_return std::move(name).error();
+    auto profile = co_await lookup(std::move(*name), call.app.transport());
+    if (!profile)
+        co_return std::move(profile).error();
+    co_return bridge::Reply{write_public_profile_json(*profile)};
+}
+
+}  // namespace public_profile

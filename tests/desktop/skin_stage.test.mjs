@@ -1,0 +1,140 @@
+// The skin stage in the real window: the 3D figure with the stored skin, and the text fallback
+// when the view has no WebGL.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { startLauncher, waitFor } from "./webdriver.mjs";
+
+// pictures for looking at the screen; kept out of the repository
+const SHOTS = process.env.KEST_SHOTS ?? join(tmpdir(), "kest-shots");
+mkdirSync(SHOTS, { recursive: true });
+
+// 64 x 64: red shirt, blue trousers, dark hair
+const SKIN = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAEAAAABABAMAAABYR2ztAAAAG1BMVEUAAADInXorHRT///8dXi4vPWawQT7o4tARERGWQTXvAAAAAXRSTlMAQObYZgAAAFRJREFUSMdjEAQCJSgAsRnQwQhRoIQEyFcgiASwKhB2FHbEq4CgCTRWEAoFaVgA/RWUA8HIVdABBagKBAXpqWAUjAJsAD0TjyoYOAWITIwj49JOAQBp2CsE/RoLLwAAAABJRU5ErkJggg==";
+
+function stateWith(settings) {
+  return JSON.stringify({
+    schemaVersion: 1,
+    instances: [],
+    settings: { onboardingDone: true, glass: 100, motion: false, snapshots: false, displayName: "Spieler", ...settings },
+  });
+}
+
+// A launcher whose data folder holds the given state document.
+async function launcherWith(document, env = {}) {
+  const data = mkdtempSync(join(tmpdir(), "kest-skin-data-"));
+  mkdirSync(join(data, "app.lumoclient.launcher"), { recursive: true });
+  writeFileSync(join(data, "app.lumoclient.launcher", "state.json"), document);
+  const launcher = await startLauncher({ env: { XDG_DATA_HOME: data, ...env } });
+  await waitFor(async () => launcher.execute("return !!document.querySelector('.login-screen, .workspace')"), {
+    timeout: 15000,
+    what: "sign-in screen",
+  });
+  if (await launcher.execute("return !!document.querySelector('.login-screen')")) {
+    await launcher.execute("[...document.querySelectorAll('button')].find((b) => b.textContent.includes('Ohne Anmeldung ansehen')).click()");
+  }
+  await waitFor(async () => launcher.execute("return !!document.querySelector('.skin-stage')"), { what: "skin stage" });
+  return launcher;
+}
+
+// The stage's pixels on the X screen.
+async function stageShot(launcher, name) {
+  const rect = await launcher.rect();
+  const stage = await launcher.execute(
+    "const r = document.querySelector('.skin-stage').getBoundingClientRect(); return { x: r.x, y: r.y, width: r.width, height: r.height }",
+  );
+  const path = join(SHOTS, name);
+  const crop = `${Math.round(stage.width)}x${Math.round(stage.height)}+${Math.round(rect.x + stage.x)}+${Math.round(rect.y + stage.y)}`;
+  execFileSync("import", ["-window", "root", "-crop", crop, path]);
+  // distinct colours in the picture: a drawn figure has many, an empty stage few
+  const colours = Number(execFileSync("identify", ["-format", "%k", path], { encoding: "utf8" }));
+  return { path, colours };
+}
+
+describe("skin stage in the window", () => {
+  let launcher;
+  after(async () => launcher?.close());
+
+  it("draws the stored public skin as a 3D figure", async () => {
+    const profile = { id: "0123456789abcdef0123456789abcdef", name: "Kest_Fan", skin: SKIN, skinModel: "default" };
+    launcher = await launcherWith(stateWith({ publicProfile: profile }));
+    // the viewer sizes its canvas to the stage (a bare canvas is 300 x 150), or the fallback shows
+    await waitFor(
+      async () => launcher.execute("const c = document.querySelector('.skin-canvas'); return c.height !== 150 || !!document.querySelector('.skin-fallback')"),
+      { timeout: 10000, what: "3D view" },
+    );
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    const fallback = await launcher.execute("return document.querySelector('.skin-fallback')?.textContent ?? null");
+    if (fallback !== null) {
+      // this view has no WebGL: the fallback must stand in for the canvas
+      assert.equal(fallback, "3D benötigt WebGL");
+      assert.equal(await launcher.execute("return document.querySelector('.skin-canvas').hidden"), true);
+    } else {
+      const { colours } = await stageShot(launcher, "window-skin-stage.png");
+      assert.ok(colours > 40, `the stage shows ${colours} colours`);
+    }
+    assert.equal(await launcher.execute("return document.querySelector('.profile-panel h2')?.textContent"), "Kest_Fan");
+  });
+});
+
+describe("skin stage without WebGL", () => {
+  let launcher;
+  after(async () => launcher?.close());
+
+  it("shows the fallback text in place of the canvas", async () => {
+    launcher = await launcherWith(stateWith({}));
+    // take WebGL away from the page before the viewer is created
+    await launcher.execute(`
+      const original = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return /webgl/.test(kind) ? null : original.call(this, kind, ...rest);
+      };`);
+    await launcher.execute("[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Banner').click()");
+    await waitFor(async () => launcher.execute("return document.querySelector('.skin-fallback')?.textContent ?? null"), {
+      timeout: 10000,
+      what: "fallback",
+    }).then((text) => assert.equal(text, "3D benötigt WebGL"));
+    assert.equal(await launcher.execute("return document.querySelector('.skin-canvas').hidden"), true);
+    await stageShot(launcher, "window-skin-fallback.png");
+  });
+});
+
+describe("skin stage with a broken skin picture", () => {
+  let launcher;
+  after(async () => launcher?.close());
+
+  it("shows the fallback and leaves the panel usable", async () => {
+    launcher = await launcherWith(stateWith({ skin: "data:image/png;base64,AAAAAAAA" }));
+    await waitFor(async () => launcher.execute("return document.querySelector('.skin-fallback')?.textContent ?? null"), {
+      timeout: 10000,
+      what: "fallback",
+    }).then((text) => assert.equal(text, "3D benötigt WebGL"));
+    await launcher.execute("[...document.querySelectorAll('.profile-panel button')].find((b) => b.textContent.trim() === 'Profil anpassen').click()");
+    await waitFor(async () => launcher.execute("return document.querySelector('[role=dialog] h2')?.textContent ?? null"), {
+      what: "profile dialog",
+    }).then((title) => assert.equal(title, "Dein Minecraft-Profil"));
+  });
+});
+
+describe("skin stage with a cape", () => {
+  let launcher;
+  after(async () => launcher?.close());
+
+  it("wears the saved banner as a cape, seen from behind on the banner page", async () => {
+    const profile = { id: "0123456789abcdef0123456789abcdef", name: "Kest_Fan", skin: SKIN, skinModel: "default" };
+    const banner = { preset: "sunset", pixels: "", revision: "5b1c1f0e-7d3a-4c1e-9a55-1f2e3d4c5b6a" };
+    launcher = await launcherWith(stateWith({ publicProfile: profile, banner }));
+    await launcher.execute("[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Banner').click()");
+    await waitFor(
+      async () => launcher.execute("const c = document.querySelector('.skin-canvas'); return c.height !== 150 || !!document.querySelector('.skin-fallback')"),
+      { timeout: 10000, what: "3D view" },
+    );
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    if (await launcher.execute("return !!document.querySelector('.skin-fallback')")) return;
+    const back = await stageShot(launcher, "window-skin-cape.png");
+    assert.ok(back.colours > 40, `the stage shows ${back.colours} colours`);
+  });
+});

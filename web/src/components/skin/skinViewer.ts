@@ -1,0 +1,160 @@
+// The 3D figure on a stage, loaded on demand with the viewer library and the 3D engine.
+import { FunctionAnimation, SkinViewer, type PlayerObject } from "skinview3d";
+import { BoxGeometry, BufferAttribute, type Mesh } from "three";
+import {
+  capeFaces,
+  capeUv,
+  headTarget,
+  motionOf,
+  poseAt,
+  restTarget,
+  smoothing,
+  stepTurn,
+  waveCape,
+  type Rect,
+  type Turn,
+} from "./skinMotion";
+
+/** What the running animation reads each frame, so a change needs no new viewer. */
+export interface LiveInputs {
+  animate(): boolean;
+  strength(): number;
+  tracking(): boolean;
+  pointer(): { x: number; y: number } | undefined;
+  dragging(): boolean;
+  rect(): Rect;
+}
+
+function capeGeometry(): BoxGeometry {
+  const box = new BoxGeometry(10, 16, 1, 1, 16, 1);
+  const uv = box.getAttribute("uv") as BufferAttribute;
+  const index = box.getIndex()!;
+  box.groups.forEach((group, face) => {
+    const rect = capeFaces[face]!;
+    const seen = new Set<number>();
+    for (let i = group.start; i < group.start + group.count; i++) {
+      const vertex = index.getX(i);
+      if (seen.has(vertex)) continue;
+      seen.add(vertex);
+      const [u, v] = capeUv(rect, uv.getX(vertex), uv.getY(vertex));
+      uv.setXY(vertex, u, v);
+    }
+  });
+  uv.needsUpdate = true;
+  return box;
+}
+
+export class StageViewer {
+  readonly viewer: SkinViewer;
+  private turn: Turn | undefined;
+  private readonly restPositions: Float32Array;
+  private readonly capeMesh: Mesh;
+
+  constructor(canvas: HTMLCanvasElement, width: number, height: number, private rest: number, live: LiveInputs) {
+    this.viewer = new SkinViewer({
+      canvas,
+      width,
+      height,
+      pixelRatio: Math.min(window.devicePixelRatio || 1, 2),
+      fov: 32,
+      zoom: 0.95,
+    });
+    const viewer = this.viewer;
+    viewer.playerObject.rotation.y = rest;
+    viewer.controls.enabled = false;
+    viewer.controls.enableRotate = false;
+    viewer.controls.enableZoom = false;
+    viewer.controls.enablePan = false;
+    viewer.autoRotate = false;
+    viewer.globalLight.intensity = 1.65;
+    viewer.cameraLight.intensity = 0.65;
+    viewer.cameraLight.decay = 0;
+
+    this.capeMesh = viewer.playerObject.cape.cape;
+    this.capeMesh.geometry.dispose();
+    this.capeMesh.geometry = capeGeometry();
+    this.restPositions = Float32Array.from(this.capeMesh.geometry.getAttribute("position").array);
+
+    let headYaw = 0;
+    let headPitch = 0;
+    viewer.animation = new FunctionAnimation((player: PlayerObject, t: number, d: number) => {
+      const animate = live.animate();
+      const { s, a } = motionOf(animate, live.strength(), t);
+
+      const positions = this.capeMesh.geometry.getAttribute("position") as BufferAttribute;
+      waveCape(this.restPositions, positions.array as Float32Array, t, s);
+      positions.needsUpdate = true;
+      this.capeMesh.geometry.computeVertexNormals();
+
+      if (this.turn) {
+        const { yaw, done } = stepTurn(this.turn, d);
+        player.rotation.y = yaw;
+        if (done) this.turn = undefined;
+      }
+
+      const pose = poseAt(animate, s, a);
+      const skin = player.skin;
+      skin.leftArm.rotation.z = pose.leftArm.roll;
+      skin.leftArm.rotation.x = pose.leftArm.pitch;
+      skin.rightArm.rotation.z = pose.rightArm.roll;
+      skin.rightArm.rotation.x = pose.rightArm.pitch;
+      skin.leftLeg.rotation.x = pose.leftLeg.pitch;
+      skin.leftLeg.rotation.z = pose.leftLeg.roll;
+      skin.rightLeg.rotation.x = pose.rightLeg.pitch;
+      skin.rightLeg.rotation.z = pose.rightLeg.roll;
+      skin.body.rotation.z = pose.bodyRoll;
+      player.cape.rotation.x = pose.cape.pitch;
+      player.cape.rotation.z = pose.cape.roll;
+
+      const target = headTarget(live.pointer(), live.rect(), player.rotation.y, animate && live.tracking() && !live.dragging());
+      const k = smoothing(d);
+      headYaw += (target.yaw - headYaw) * k;
+      headPitch += (target.pitch - headPitch) * k;
+      skin.head.rotation.y = headYaw;
+      skin.head.rotation.x = headPitch;
+    });
+    // installing an animation resets the pose
+    viewer.playerObject.rotation.y = rest;
+  }
+
+  async loadSkin(skin: string, model: "default" | "slim" | undefined) {
+    await this.viewer.loadSkin(skin, { model: model ?? "auto-detect" });
+    const skinObject = this.viewer.playerObject.skin;
+    skinObject.leftArm.position.x += 0.35;
+    skinObject.rightArm.position.x -= 0.35;
+    skinObject.leftLeg.position.x += 0.36;
+    skinObject.rightLeg.position.x -= 0.36;
+  }
+
+  get yaw() {
+    return this.viewer.playerObject.rotation.y;
+  }
+
+  turnBy(radians: number) {
+    this.turn = undefined;
+    this.viewer.playerObject.rotation.y += radians;
+  }
+
+  cancelTurn() {
+    this.turn = undefined;
+  }
+
+  turnToRest(animate: boolean) {
+    const to = restTarget(this.yaw, this.rest);
+    if (animate) this.turn = { from: this.yaw, to, elapsed: 0 };
+    else {
+      this.turn = undefined;
+      this.viewer.playerObject.rotation.y = to;
+    }
+  }
+
+  dispose() {
+    this.viewer.dispose();
+  }
+}
+
+/** Puts the banner's cape texture on the figure, or removes the cape when there is none. */
+export function applyBannerCape(viewer: SkinViewer, texture: HTMLCanvasElement | undefined) {
+  if (texture) viewer.loadCape(texture);
+  else viewer.resetCape();
+}

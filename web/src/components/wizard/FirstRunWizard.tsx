@@ -1,0 +1,136 @@
+// The two-step first-run wizard over the sign-in screen or the workspace. Every choice is stored
+// when it is made; only "Kest öffnen" ends it.
+import { ArrowRight, Check } from "lucide-react";
+import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
+import type { LauncherSettings } from "../../logic/records";
+import "./wizard.css";
+
+export const looks = [
+  { glass: 100, name: "Schwarz", description: "Klar und ruhig" },
+  { glass: 75, name: "Glas", description: "Etwas Desktop im Hintergrund" },
+  { glass: 0, name: "Transparent", description: "Maximaler Blick auf den Desktop" },
+] as const;
+
+export const options = [
+  { key: "motion", name: "Sanfte Animationen", description: "Übergänge und die animierte Skin-Vorschau." },
+  { key: "defaultLumoPack", name: "Optimierungs-Mods vorschlagen", description: "Kest Essentials bei neuen Instanzen vorauswählen." },
+  { key: "discordPresence", name: "Discord-Spielanzeige", description: "Deinen Launcher- und Spielstatus in Discord anzeigen." },
+] as const;
+
+const SCREEN_BELOW = ".workspace, .login-screen";
+const FOCUSABLE = "button:not([disabled]), input:not([disabled])";
+
+export interface FirstRunWizardProps {
+  settings: LauncherSettings;
+  onChange: (change: Partial<LauncherSettings>) => void;
+  onDone: () => void;
+}
+
+export function FirstRunWizard({ settings, onChange, onDone }: FirstRunWizardProps) {
+  const [step, setStep] = useState<0 | 1>(0);
+  const root = useRef<HTMLDivElement>(null);
+
+  // the screen below is shut off while the wizard shows and gets its own state back afterwards
+  useLayoutEffect(() => {
+    const below = document.querySelector<HTMLElement>(SCREEN_BELOW);
+    if (!below) return;
+    const wasInert = below.hasAttribute("inert");
+    below.setAttribute("inert", "");
+    return () => {
+      if (!wasInert) below.removeAttribute("inert");
+    };
+  }, []);
+
+  useEffect(() => {
+    root.current?.querySelector<HTMLElement>(FOCUSABLE)?.focus();
+  }, [step]);
+
+  function keepFocus(event: KeyboardEvent) {
+    if (event.key !== "Tab" || !root.current) return;
+    const focusable = [...root.current.querySelectorAll<HTMLElement>(FOCUSABLE)];
+    if (focusable.length === 0) return;
+    const first = focusable[0]!;
+    const last = focusable.at(-1)!;
+    if (event.shiftKey && document.activeElement === first) {
+      event.preventDefault();
+      last.focus();
+    } else if (!event.shiftKey && document.activeElement === last) {
+      event.preventDefault();
+      first.focus();
+    }
+  }
+
+  return (
+    <div className="first-run-overlay" role="dialog" aria-modal="true" aria-label="Kest einrichten" ref={root} onKeyDown={keepFocus}>
+      <div className="wizard-card">
+        <img className="wizard-mark" src="/kest.svg" alt="Kest" width={34} height={34} />
+        <p className="eyebrow">{`DEIN KEST · ${step + 1}/2`}</p>
+        {step === 0 ? (
+          <>
+            <h2>Wie soll sich Kest anfühlen?</h2>
+            <p className="wizard-text">Wähle deinen Hintergrund. Du kannst alles später in den Einstellungen ändern.</p>
+            <div className="wizard-looks">
+              {looks.map((look) => {
+                const chosen = settings.glass === look.glass;
+                return (
+                  <button
+                    key={look.glass}
+                    type="button"
+                    className="wizard-look"
+                    aria-pressed={chosen}
+                    onClick={() => onChange({ glass: look.glass })}
+                  >
+                    <span className="wizard-preview" aria-hidden="true">
+                      <span className="wizard-preview-panel" style={{ opacity: look.glass / 100 }} />
+                      <span className="wizard-bar" />
+                      <span className="wizard-bar" />
+                      <span className="wizard-bar" />
+                    </span>
+                    <strong>{look.name}</strong>
+                    <small>{look.description}</small>
+                    {chosen && <Check className="wizard-check" size={15} aria-hidden="true" />}
+                  </button>
+                );
+              })}
+            </div>
+          </>
+        ) : (
+          <>
+            <h2>Mach es zu deinem Client.</h2>
+            <p className="wizard-text">Ein paar Einstellungen für deinen ersten Start.</p>
+            <div className="wizard-options">
+              {options.map((option) => (
+                <label key={option.key} className="wizard-option">
+                  <input
+                    type="checkbox"
+                    checked={settings[option.key]}
+                    onChange={(event) => onChange({ [option.key]: event.target.checked })}
+                  />
+                  <span>
+                    <strong>{option.name}</strong>
+                    <small>{option.description}</small>
+                  </span>
+                </label>
+              ))}
+            </div>
+          </>
+        )}
+        <div className="wizard-actions">
+          {step === 1 && (
+            <button type="button" className="button secondary" onClick={() => setStep(0)}>
+              Zurück
+            </button>
+          )}
+          <button
+            type="button"
+            className="button primary"
+            onClick={() => (step === 0 ? setStep(1) : onDone())}
+          >
+            {step === 0 ? "Weiter" : "Kest öffnen"}
+            <ArrowRight size={15} aria-hidden="true" />
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}
