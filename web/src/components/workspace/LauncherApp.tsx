@@ -1,6 +1,6 @@
 // Root component: owns the state document for the whole run, runs the start-up order, chooses the
 // top-level screen, saves every change and draws the workspace.
-import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from "react";
 import { call, isDesktop } from "../../bridge/bridge";
 import { modrinth as defaultModrinth, type ModrinthClient } from "../../logic/catalogue";
 import type { ContentType, LauncherInstance, LauncherSettings, LauncherState } from "../../logic/records";
@@ -31,14 +31,28 @@ import {
   type LauncherApi,
   type Page,
 } from "./launcherApi";
-import { authApi, FirstRunWizard, SignInScreen, useDiscordStatus } from "./slots/account";
-import { useUpdateStatus } from "./slots/play";
+import { authApi, FirstRunWizard, SignInScreen, useDiscordStatus, useUpdateStatus } from "./slots/start";
 
 // The workspace with its pages and dialogs is a chunk of its own, fetched at start-up beside the
-// state document (the start-up screen stays at least STARTUP_MIN_MS), so the first script stays small.
-const workspaceModule = import("./Workspace");
-workspaceModule.catch(() => undefined);
-const Workspace = lazy(() => workspaceModule.then((module) => ({ default: module.Workspace })));
+// state document, so the first script stays small; the start-up screen stays until it is there.
+type WorkspaceView = typeof import("./Workspace").Workspace;
+let loadedWorkspace: WorkspaceView | undefined;
+const workspaceLoad = import("./Workspace").then((module) => (loadedWorkspace = module.Workspace));
+
+function useWorkspaceView(): WorkspaceView | undefined {
+  const [view, setView] = useState(() => loadedWorkspace);
+  useEffect(() => {
+    if (view) return;
+    let current = true;
+    void workspaceLoad.then((loaded) => {
+      if (current) setView(() => loaded);
+    });
+    return () => {
+      current = false;
+    };
+  }, [view]);
+  return view;
+}
 
 export const STARTUP_MIN_MS = 650;
 export const SWITCH_BAR_MS = 500;
@@ -65,6 +79,7 @@ export function LauncherApp({ store: givenStore, modrinth = defaultModrinth }: L
   const store = useMemo(() => givenStore ?? defaultStore(), [givenStore]);
   const [state, setState] = useState<LauncherState>(freshDefaultState);
   const latest = useRef(state);
+  const Workspace = useWorkspaceView();
   const [loaded, setLoaded] = useState(false);
   const [loadError, setLoadError] = useState("");
   const [loadAttempt, setLoadAttempt] = useState(0);
@@ -340,7 +355,7 @@ export function LauncherApp({ store: givenStore, modrinth = defaultModrinth }: L
     );
   }
 
-  if (!loaded || !configured || (!account && restoring && !prismMode) || !gate) {
+  if (!loaded || !configured || (!account && restoring && !prismMode) || !gate || !Workspace) {
     return provide(
       <div className={frameClass}>
         <StartupScreen
@@ -390,52 +405,50 @@ export function LauncherApp({ store: givenStore, modrinth = defaultModrinth }: L
 
   return provide(
       <div className={`${frameClass}${state.settings.motion ? "" : " reduce-motion"}`} style={style}>
-        <Suspense fallback={null}>
-          <Workspace
-            api={api}
-            page={page}
-            setPage={setPage}
-            selectedId={selectedId}
-            setSelectedId={setSelectedId}
-            targetId={targetId}
-            setTargetId={setTargetId}
-            dialog={dialog}
-            setDialog={setDialog}
-            notice={notice}
-            clearNotice={clearNotice}
-            saveError={saveError}
-            retrySave={() => changeState((s) => ({ ...s }))}
-            switchBar={switchBar}
-            update={update}
-            presenceStatus={presenceStatus}
-            versions={versions}
-            versionsLoading={versionsLoading}
-            versionsError={versionsError}
-            retryVersions={() => setVersionsRetry((n) => n + 1)}
-            onSignedOut={() => {
-              setAccount(null);
-              setPrismMode(false);
-            }}
-            search={search}
-            retrySearch={() => setSearchRetry((n) => n + 1)}
-            discover={{
-              query: discoverQuery,
-              setQuery: setDiscoverQuery,
-              type: discoverType,
-              setType: setDiscoverType,
-              offset: discoverOffset,
-              setOffset: setDiscoverOffset,
-            }}
-            instanceMenu={instanceMenu}
-            setInstanceMenu={setInstanceMenu}
-            contentSort={contentSort}
-            setContentSort={setContentSort}
-            libraryFilter={libraryFilter}
-            setLibraryFilter={setLibraryFilter}
-            instanceTab={instanceTab}
-            setInstanceTab={setInstanceTab}
-          />
-        </Suspense>
+        <Workspace
+          api={api}
+          page={page}
+          setPage={setPage}
+          selectedId={selectedId}
+          setSelectedId={setSelectedId}
+          targetId={targetId}
+          setTargetId={setTargetId}
+          dialog={dialog}
+          setDialog={setDialog}
+          notice={notice}
+          clearNotice={clearNotice}
+          saveError={saveError}
+          retrySave={() => changeState((s) => ({ ...s }))}
+          switchBar={switchBar}
+          update={update}
+          presenceStatus={presenceStatus}
+          versions={versions}
+          versionsLoading={versionsLoading}
+          versionsError={versionsError}
+          retryVersions={() => setVersionsRetry((n) => n + 1)}
+          onSignedOut={() => {
+            setAccount(null);
+            setPrismMode(false);
+          }}
+          search={search}
+          retrySearch={() => setSearchRetry((n) => n + 1)}
+          discover={{
+            query: discoverQuery,
+            setQuery: setDiscoverQuery,
+            type: discoverType,
+            setType: setDiscoverType,
+            offset: discoverOffset,
+            setOffset: setDiscoverOffset,
+          }}
+          instanceMenu={instanceMenu}
+          setInstanceMenu={setInstanceMenu}
+          contentSort={contentSort}
+          setContentSort={setContentSort}
+          libraryFilter={libraryFilter}
+          setLibraryFilter={setLibraryFilter}
+          instanceTab={instanceTab}
+          setInstanceTab={setInstanceTab}
+        />
       </div>,
   );
 }
