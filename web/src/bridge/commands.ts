@@ -1,5 +1,5 @@
 // The launcher's 27 commands: each name with the shape of its named arguments and of its reply.
-import { z } from "zod";
+import { z } from "zod/mini";
 import { downloadFileSchema, overrideFileSchema, publicProfileSchema } from "../logic/records";
 
 const none = z.object({});
@@ -8,20 +8,20 @@ const instanceArgs = z.object({ instanceId: z.string() });
 
 const authConfiguration = z.object({
   configured: z.boolean(),
-  clientId: z.string().nullable(),
+  clientId: z.nullable(z.string()),
   previewAllowed: z.boolean(),
 });
 
 const account = z.object({
   id: z.string(),
   name: z.string(),
-  skin: z.string().nullable(),
+  skin: z.nullable(z.string()),
   skinModel: z.enum(["default", "slim"]),
   authenticatedAt: z.number(),
 });
 
 const prismStatus = z.object({
-  executable: z.string().nullable(),
+  executable: z.nullable(z.string()),
   dataDirectory: z.string(),
   coreVersion: z.string(),
 });
@@ -34,18 +34,18 @@ const preparedInstance = z.object({
 
 // the mod writes these members; any of them may be null or missing
 const bannerStatus = z.looseObject({
-  phase: z.string().nullable(),
-  modVersion: z.string().nullable().optional(),
-  revision: z.string().nullable().optional(),
+  phase: z.nullable(z.string()),
+  modVersion: z.optional(z.nullable(z.string())),
+  revision: z.optional(z.nullable(z.string())),
 });
 
 // the version list keeps what it can use of the manifest; its entries are checked there
 const gameManifest = z.unknown();
 
-const command = <A extends z.ZodType, V extends z.ZodType>(args: A, value: V) => ({ args, value });
+const command = <A extends z.ZodMiniType, V extends z.ZodMiniType>(args: A, value: V) => ({ args, value });
 
 export const commands = {
-  load_state: command(none, z.string().nullable()),
+  load_state: command(none, z.nullable(z.string())),
   save_state: command(z.object({ json: z.string() }), nothing),
   window_action: command(z.object({ action: z.string() }), nothing),
   open_data_folder: command(none, nothing),
@@ -55,7 +55,7 @@ export const commands = {
   open_minecraft_review: command(none, nothing),
   cancel_microsoft_login: command(none, nothing),
   sign_out: command(none, nothing),
-  restore_account: command(none, account.nullable()),
+  restore_account: command(none, z.nullable(account)),
   begin_microsoft_login: command(none, z.object({ expiresIn: z.number() })),
   complete_microsoft_login: command(none, account),
   lookup_public_profile: command(z.object({ name: z.string() }), publicProfileSchema),
@@ -63,7 +63,7 @@ export const commands = {
   banner_status: command(none, bannerStatus),
   apply_banner_selection: command(none, nothing),
   open_prism_download: command(none, nothing),
-  choose_prism: command(none, z.string().nullable()),
+  choose_prism: command(none, z.nullable(z.string())),
   open_prism_setup: command(instanceArgs, preparedInstance),
   launch_with_prism: command(instanceArgs, preparedInstance),
   install_files: command(
@@ -89,7 +89,7 @@ export const downloadProgressSchema = z.object({
   bytes: z.number(),
   index: z.number(),
   jobId: z.string(),
-  totalBytes: z.number().nullable(),
+  totalBytes: z.nullable(z.number()),
 });
 export type DownloadProgress = z.output<typeof downloadProgressSchema>;
 export const DOWNLOAD_PROGRESS = "download-progress";

@@ -1,5 +1,5 @@
 // The shell's self-updater and process restart behind the interface's `Updater`.
-import { z } from "zod";
+import { z } from "zod/mini";
 import type { DownloadEvent, UpdateHandle, Updater } from "../logic/update/update";
 import type { Shell } from "./bridge";
 
@@ -8,7 +8,7 @@ export const UPDATE_DOWNLOAD = "updater-download";
 const handleSchema = z.looseObject({ rid: z.number(), version: z.string() });
 
 const eventSchema = z.discriminatedUnion("event", [
-  z.object({ event: z.literal("Started"), data: z.object({ contentLength: z.number().nullable().optional() }) }),
+  z.object({ event: z.literal("Started"), data: z.object({ contentLength: z.optional(z.nullable(z.number())) }) }),
   z.object({ event: z.literal("Progress"), data: z.object({ chunkLength: z.number() }) }),
   z.object({ event: z.literal("Finished") }),
 ]);

@@ -1,7 +1,7 @@
 // Record checks of the state document. Each check drops unlisted members, fills defaults, returns the
 // listed members in table order and fails as a whole; the rules are written out here because the
 // library's own UUID, URL and integer rules differ between versions.
-import { z } from "zod";
+import { z } from "zod/mini";
 import { CUSTOM_BANNER_PIXELS, invalidMember, missingMember } from "./messages";
 import { failure, ok, type Result } from "./result";
 
@@ -35,27 +35,27 @@ const canParseUrl: (text: string) => boolean =
 const PLAIN_HTTPS_URL = /^https:\/\/(?!(?:[^/?#]*[.])?xn--)(?:[a-z0-9](?:[a-z0-9-]*[a-z0-9])?\.)*[a-z](?:[a-z0-9-]*[a-z0-9])?(?:[/?#][\x21-\x7e]*)?$/;
 const isUrl = (text: string) => PLAIN_HTTPS_URL.test(text) || canParseUrl(text);
 
-const uuidText = () => z.string().regex(UUID);
-const urlText = () => z.string().refine(canParseUrl);
+const uuidText = () => z.string().check(z.regex(UUID));
+const urlText = () => z.string().check(z.refine(canParseUrl));
 const finiteNumber = (min: number, max: number) =>
-  z
-    .number()
-    .refine(Number.isFinite)
-    .refine((n) => n >= min && n <= max);
+  z.number().check(
+    z.refine(Number.isFinite),
+    z.refine((n) => n >= min && n <= max),
+  );
 const integer = (min: number, max: number) =>
-  z
-    .number()
-    .refine(Number.isSafeInteger)
-    .refine((n) => n >= min && n <= max);
+  z.number().check(
+    z.refine(Number.isSafeInteger),
+    z.refine((n) => n >= min && n <= max),
+  );
 // lengths count UTF-16 code units; the library's own length checks count code points
-const textOfLength = (min: number, max: number) => z.string().refine((t) => t.length >= min && t.length <= max);
+const textOfLength = (min: number, max: number) => z.string().check(z.refine((t) => t.length >= min && t.length <= max));
 const textUpTo = (max: number) => textOfLength(0, max);
-const texts = () => z.array(z.string()).default(() => []);
+const texts = () => z._default(z.array(z.string()), () => []);
 
 export const downloadFileSchema = z.object({
   path: textOfLength(1, Number.MAX_SAFE_INTEGER),
   url: urlText(),
-  sha512: z.string().refine((hash) => hash.length === 128 && HEX.test(hash)),
+  sha512: z.string().check(z.refine((hash) => hash.length === 128 && HEX.test(hash))),
 });
 
 export const overrideFileSchema = z.object({
@@ -71,12 +71,12 @@ export const contentItemSchema = z.object({
   versionId: z.string(),
   versionName: z.string(),
   type: z.enum(contentTypes),
-  icon: z.string().optional(),
+  icon: z.optional(z.string()),
   files: z.array(downloadFileSchema),
   status: z.enum(["planned", "installed"]),
-  enabled: z.boolean().default(true),
-  addedAt: z.string().optional(),
-  origin: z.enum(["user", "lumo", "modpack"]).default("user"),
+  enabled: z._default(z.boolean(), true),
+  addedAt: z.optional(z.string()),
+  origin: z._default(z.enum(["user", "lumo", "modpack"]), "user"),
 });
 
 export const loaders = ["fabric", "forge", "neoforge", "vanilla"] as const;
@@ -84,21 +84,21 @@ export const covers = ["alpine", "forest", "moon"] as const;
 
 export const launcherInstanceSchema = z.object({
   id: uuidText(),
-  name: z.string().trim().pipe(textOfLength(1, 48)),
-  version: z.string().regex(VERSION_ID),
+  name: z.pipe(z.string().check(z.trim()), textOfLength(1, 48)),
+  version: z.string().check(z.regex(VERSION_ID)),
   loader: z.enum(loaders),
   memory: integer(2, 32),
   cover: z.enum(covers),
   createdAt: z.string(),
   content: z.array(contentItemSchema),
-  loaderVersion: textUpTo(64).optional(),
-  lumoPack: z.boolean().default(false),
+  loaderVersion: z.optional(textUpTo(64)),
+  lumoPack: z._default(z.boolean(), false),
   lumoDisabled: texts(),
   missingPresetMods: texts(),
-  icon: z.string().optional(),
-  coverImage: textUpTo(350_000).regex(JPEG_DATA_URL).optional(),
-  sourcePack: z.object({ name: z.string(), version: z.string() }).optional(),
-  overrides: z.array(overrideFileSchema).optional(),
+  icon: z.optional(z.string()),
+  coverImage: z.optional(textUpTo(350_000).check(z.regex(JPEG_DATA_URL))),
+  sourcePack: z.optional(z.object({ name: z.string(), version: z.string() })),
+  overrides: z.optional(z.array(overrideFileSchema)),
 });
 
 export const bannerPresets = ["none", "kest", "ice", "aurora", "sunset", "custom"] as const;
@@ -106,45 +106,47 @@ export const bannerPresets = ["none", "kest", "ice", "aurora", "sunset", "custom
 export const bannerSelectionSchema = z
   .object({
     preset: z.enum(bannerPresets),
-    pixels: z
-      .string()
-      .refine((p) => p === "" || (p.length === BANNER_PIXELS_LENGTH && BASE64_NO_PADDING.test(p)))
-      .default(""),
+    pixels: z._default(
+      z.string().check(z.refine((p) => p === "" || (p.length === BANNER_PIXELS_LENGTH && BASE64_NO_PADDING.test(p)))),
+      "",
+    ),
     revision: uuidText(),
   })
-  .refine((banner) => banner.preset !== "custom" || banner.pixels?.length === BANNER_PIXELS_LENGTH, {
-    message: CUSTOM_BANNER_PIXELS,
-  });
+  .check(
+    z.refine((banner) => banner.preset !== "custom" || banner.pixels?.length === BANNER_PIXELS_LENGTH, {
+      message: CUSTOM_BANNER_PIXELS,
+    }),
+  );
 
 export const publicProfileSchema = z.object({
-  id: z.string().regex(PROFILE_ID),
-  name: z.string().regex(PLAYER_NAME),
-  skin: textUpTo(1_500_000).regex(PNG_DATA_URL),
+  id: z.string().check(z.regex(PROFILE_ID)),
+  name: z.string().check(z.regex(PLAYER_NAME)),
+  skin: textUpTo(1_500_000).check(z.regex(PNG_DATA_URL)),
   skinModel: z.enum(["default", "slim"]),
 });
 
 export const accents = ["ice", "violet", "rose"] as const;
 
 export const launcherSettingsSchema = z.object({
-  banner: bannerSelectionSchema.optional(),
-  bannerHistory: z.array(bannerSelectionSchema).max(6).default(() => []),
-  onboardingDone: z.boolean().default(true),
-  publicProfile: publicProfileSchema.optional(),
+  banner: z.optional(bannerSelectionSchema),
+  bannerHistory: z._default(z.array(bannerSelectionSchema).check(z.maxLength(6)), () => []),
+  onboardingDone: z._default(z.boolean(), true),
+  publicProfile: z.optional(publicProfileSchema),
   glass: finiteNumber(0, 100),
-  appearanceRevision: z.literal(2).default(2),
+  appearanceRevision: z._default(z.literal(2), 2),
   motion: z.boolean(),
   snapshots: z.boolean(),
   displayName: textUpTo(24),
-  defaultLumoPack: z.boolean().default(true),
-  discordPresence: z.boolean().default(true),
-  skinTracking: z.boolean().default(true),
-  skinNameplate: z.boolean().default(true),
-  skinAnimationStrength: finiteNumber(0, 1.5).default(1),
-  accent: z.enum(accents).default("ice"),
-  defaultMemory: integer(2, 32).default(4),
-  disabledPresetMods: z.array(textUpTo(64)).max(64).default(() => []),
-  updateChecks: z.boolean().default(true),
-  skin: textUpTo(1_500_000).optional(),
+  defaultLumoPack: z._default(z.boolean(), true),
+  discordPresence: z._default(z.boolean(), true),
+  skinTracking: z._default(z.boolean(), true),
+  skinNameplate: z._default(z.boolean(), true),
+  skinAnimationStrength: z._default(finiteNumber(0, 1.5), 1),
+  accent: z._default(z.enum(accents), "ice"),
+  defaultMemory: z._default(integer(2, 32), 4),
+  disabledPresetMods: z._default(z.array(textUpTo(64)).check(z.maxLength(64)), () => []),
+  updateChecks: z._default(z.boolean(), true),
+  skin: z.optional(textUpTo(1_500_000)),
 });
 
 export const launcherStateSchema = z.object({
@@ -188,7 +190,7 @@ function issueText(issue: z.core.$ZodIssue, input: unknown): string {
     : invalidMember(path);
 }
 
-function checkWith<S extends z.ZodType>(schema: S, value: unknown): Result<z.output<S>> {
+function checkWith<S extends z.ZodMiniType>(schema: S, value: unknown): Result<z.output<S>> {
   const checked = schema.safeParse(value);
   if (checked.success) return ok(checked.data);
   return failure(issueText(checked.error.issues[0]!, value));
@@ -391,7 +393,7 @@ function fastState(value: unknown): LauncherState {
   return { schemaVersion: 1, instances: list(from.instances, fastInstance), settings: fastSettings(from.settings) };
 }
 
-function checkFast<S extends z.ZodType>(fast: (value: unknown) => z.output<S>, schema: S) {
+function checkFast<S extends z.ZodMiniType>(fast: (value: unknown) => z.output<S>, schema: S) {
   return (value: unknown): Result<z.output<S>> => {
     try {
       return ok(fast(value));

@@ -16,9 +16,12 @@ import {
 } from "../../logic/state";
 import { useCatalogueSearch } from "../../hooks/useCatalogueSearch";
 import { useNotice } from "../../hooks/useNotice";
+import { loadGameVersions } from "../content/gameVersions";
+import { useDownloadJobs } from "../content/useDownloadJobs";
 import { LoadErrorScreen } from "../frame/LoadErrorScreen";
 import { StartupScreen } from "../frame/StartupScreen";
 import { TitleBar } from "../frame/TitleBar";
+import type { GameVersion } from "../../logic/instance/versions";
 import { accentColour } from "./display";
 import {
   LauncherContext,
@@ -28,10 +31,28 @@ import {
   type LauncherApi,
   type Page,
 } from "./launcherApi";
-import { Workspace } from "./Workspace";
-import { authApi, FirstRunWizard, SignInScreen, useDiscordStatus } from "./slots/account";
-import { loadGameVersions, useDownloadJobs, type GameVersion } from "./slots/content";
-import { useUpdateStatus } from "./slots/play";
+import { authApi, FirstRunWizard, SignInScreen, useDiscordStatus, useUpdateStatus } from "./slots/start";
+
+// The workspace with its pages and dialogs is a chunk of its own, fetched at start-up beside the
+// state document, so the first script stays small; the start-up screen stays until it is there.
+type WorkspaceView = typeof import("./Workspace").Workspace;
+let loadedWorkspace: WorkspaceView | undefined;
+const workspaceLoad = import("./Workspace").then((module) => (loadedWorkspace = module.Workspace));
+
+function useWorkspaceView(): WorkspaceView | undefined {
+  const [view, setView] = useState(() => loadedWorkspace);
+  useEffect(() => {
+    if (view) return;
+    let current = true;
+    void workspaceLoad.then((loaded) => {
+      if (current) setView(() => loaded);
+    });
+    return () => {
+      current = false;
+    };
+  }, [view]);
+  return view;
+}
 
 export const STARTUP_MIN_MS = 650;
 export const SWITCH_BAR_MS = 500;
@@ -58,6 +79,7 @@ export function LauncherApp({ store: givenStore, modrinth = defaultModrinth }: L
   const store = useMemo(() => givenStore ?? defaultStore(), [givenStore]);
   const [state, setState] = useState<LauncherState>(freshDefaultState);
   const latest = useRef(state);
+  const Workspace = useWorkspaceView();
   const [loaded, setLoaded] = useState(false);
   const [loadError, setLoadError] = useState("");
   const [loadAttempt, setLoadAttempt] = useState(0);
@@ -333,7 +355,7 @@ export function LauncherApp({ store: givenStore, modrinth = defaultModrinth }: L
     );
   }
 
-  if (!loaded || !configured || (!account && restoring && !prismMode) || !gate) {
+  if (!loaded || !configured || (!account && restoring && !prismMode) || !gate || !Workspace) {
     return provide(
       <div className={frameClass}>
         <StartupScreen

@@ -7,28 +7,12 @@ import type { BannerSelection } from "../../../logic/records";
 import type { Result } from "../../../logic/result";
 import { AccountDisplay as AccountLines } from "../../account/AccountDisplay";
 import { ProfileDialog as ProfileDialogView } from "../../account/ProfileDialog";
-import { SignInScreen as SignInView } from "../../account/SignInScreen";
 import { SettingsPage as SettingsView } from "../../settings/SettingsPage";
 import { SkinStage as SkinStageView } from "../../skin/SkinStage";
-import { FirstRunWizard as WizardView } from "../../wizard/FirstRunWizard";
-import { useLauncher, type Account, type AuthConfiguration } from "../launcherApi";
+import { useLauncher, type Account } from "../launcherApi";
 import { DownloadQueue } from "./content";
 
-export { authApi } from "../../account/authApi";
-export { useDiscordStatus } from "../../settings/useDiscordStatus";
-
-export interface SignInScreenProps {
-  configuration: AuthConfiguration;
-  restoring: boolean;
-  startError: string;
-  onAccount: (account: Account) => void;
-  /** Turns Prism mode on (LauncherApp checks previewAllowed). */
-  onPreview: () => void;
-}
-
-export function SignInScreen({ configuration, startError, onAccount, onPreview }: SignInScreenProps) {
-  return <SignInView configuration={configuration} startError={startError} onAccount={onAccount} onPreview={onPreview} />;
-}
+export { authApi, FirstRunWizard, SignInScreen, useDiscordStatus, type SignInScreenProps } from "./start";
 
 /** Face, name and status line in the profile panel. */
 export function AccountDisplay({ account }: { account: Account | null; name: string }) {
@@ -57,12 +41,6 @@ export function ProfileDialog({ onClose, onSignedOut }: ProfileDialogProps) {
       onClose={onClose}
     />
   );
-}
-
-/** Shown while onboardingDone is false; onDone sets it true. */
-export function FirstRunWizard({ onDone }: { onDone: () => void }): ReactNode {
-  const api = useLauncher();
-  return <WizardView settings={api.state.settings} onChange={api.updateSettings} onDone={onDone} />;
 }
 
 export interface SettingsPageProps {
