@@ -74,10 +74,12 @@ describe("banner page", () => {
       await page.getByRole("status").getByText("Cape gespeichert. Die Mod übernimmt es automatisch auf diesem PC.").waitFor();
       const calls = (await app.calls()).slice(before);
       const names = calls.map((c) => c.name).filter((n) => n === "save_state" || n === "apply_banner_selection");
-      // a change still waiting for its debounced save may be saved first; the apply comes once, after the saves
-      assert.ok(names.length >= 2 && names.slice(0, -1).every((n) => n === "save_state"), names.join(", "));
-      assert.equal(names.at(-1), "apply_banner_selection");
-      const settings = JSON.parse(calls.filter((c) => c.name === "save_state").at(-1).args.json).settings;
+      // the debounced save of the tile choice may land before or after; the apply comes once, after a save
+      const apply = names.indexOf("apply_banner_selection");
+      assert.ok(apply >= 1 && names.lastIndexOf("apply_banner_selection") === apply, names.join(", "));
+      assert.ok(names.slice(0, apply).every((n) => n === "save_state"), names.join(", "));
+      const applyCall = calls.findIndex((c) => c.name === "apply_banner_selection");
+      const settings = JSON.parse(calls.slice(0, applyCall).filter((c) => c.name === "save_state").at(-1).args.json).settings;
       assert.equal(settings.banner.preset, "ice");
       assert.deepEqual(settings.bannerHistory.map((b) => b.preset), ["ice"]);
       assert.equal(settings.bannerHistory[0].revision, settings.banner.revision);
