@@ -16,6 +16,15 @@ inline const nlohmann::json* json_member(const nlohmann::json* value, const char
     return found == value->end() ? nullptr : &*found;
 }
 
+inline const nlohmann::json* json_member(const nlohmann::json& value, const char* key) { return json_member(&value, key); }
+
+// The member's text in place, or null when it is missing or not a text.
+inline const std::string* json_text_ref(const nlohmann::json& value, const char* key)
+{
+    const nlohmann::json* found = json_member(&value, key);
+    return found && found->is_string() ? &found->get_ref<const std::string&>() : nullptr;
+}
+
 // The member when it is a text.
 inline std::optional<std::string> json_text(const nlohmann::json* value, const char* key)
 {

@@ -2,13 +2,13 @@
 
 #include "core/data_dir.hpp"
 #include "core/file_errors.hpp"
+#include "core/json_members.hpp"
 #include "core/saved_state.hpp"
 #include "core/strict_json.hpp"
 #include "core/utf8.hpp"
 #include "core/uuid.hpp"
 #include "platform/environment.hpp"
 #include "prism/instance_files.hpp"
-#include "prism/json_members.hpp"
 #include "prism/manifest.hpp"
 #include "prism/messages.hpp"
 
@@ -39,7 +39,7 @@ std::string owner_folder_form(const std::string& owner)
 
 Result<std::string> encode_banner_selection(const json& banner)
 {
-    const std::string* preset = text_member(banner, "preset");
+    const std::string* preset = core::json_text_ref(banner, "preset");
     if (!preset)
         return fail(msg::kBannerPresetMissing);
     static constexpr std::string_view kPresets[] = {"none", "kest", "ice", "aurora", "sunset", "custom"};
@@ -48,7 +48,7 @@ Result<std::string> encode_banner_selection(const json& banner)
         known |= *preset == name;
     if (!known)
         return fail(msg::kBannerPresetUnknown);
-    const std::string* pixels = text_member(banner, "pixels");
+    const std::string* pixels = core::json_text_ref(banner, "pixels");
     const bool custom = *preset == "custom";
     if (custom) {
         bool valid = pixels && pixels->size() == kPixelsLength;
@@ -57,7 +57,7 @@ Result<std::string> encode_banner_selection(const json& banner)
         if (!valid)
             return fail(msg::kBannerPixels);
     }
-    const std::string* revision = text_member(banner, "revision");
+    const std::string* revision = core::json_text_ref(banner, "revision");
     if (!revision)
         return fail(msg::kBannerRevisionMissing);
     if (!core::parse_uuid(*revision))
@@ -87,8 +87,8 @@ Result<void> publish_banner_selection(platform::Files& files)
     auto state = core::read_saved_state(files);
     if (!state)
         return std::move(state).error();
-    const json* settings = member(*state, "settings");
-    const json* banner = settings ? member(*settings, "banner") : nullptr;
+    const json* settings = core::json_member(*state, "settings");
+    const json* banner = settings ? core::json_member(*settings, "banner") : nullptr;
     auto selection = encode_banner_selection(banner ? *banner : json(nullptr));
     if (!selection)
         return std::move(selection).error();
@@ -148,7 +148,7 @@ Result<ordered_json> read_banner_status(platform::Files& files)
         return std::move(status).error();
     ordered_json reply = ordered_json::object();
     for (const char* key : {"modVersion", "phase", "revision"}) {
-        const json* value = member(*status, key);
+        const json* value = core::json_member(*status, key);
         reply[key] = value ? ordered_json::parse(value->dump()) : ordered_json(nullptr);
     }
     return reply;

@@ -4,12 +4,12 @@
 #include "core/ascii.hpp"
 #include "core/data_dir.hpp"
 #include "core/file_errors.hpp"
+#include "core/json_members.hpp"
 #include "core/utf8.hpp"
 #include "core/uuid.hpp"
 #include "prism/banner.hpp"
 #include "prism/config_files.hpp"
 #include "prism/game_mods.hpp"
-#include "prism/json_members.hpp"
 #include "prism/manifest.hpp"
 #include "prism/messages.hpp"
 
@@ -96,7 +96,7 @@ struct Checked {
 Result<Checked> check_instance(const json& instance)
 {
     Checked checked;
-    const std::string* id = text_member(instance, "id");
+    const std::string* id = core::json_text_ref(instance, "id");
     if (!id)
         return fail(msg::kMissingId);
     const auto uuid = core::parse_uuid(*id);
@@ -105,25 +105,25 @@ Result<Checked> check_instance(const json& instance)
     checked.id = *id;
     checked.folder_name = "Kest-" + core::hyphenated_lower(*uuid);
 
-    const std::string* version = text_member(instance, "version");
-    const std::string* loader = text_member(instance, "loader");
+    const std::string* version = core::json_text_ref(instance, "version");
+    const std::string* loader = core::json_text_ref(instance, "loader");
     if (!version || *version != "26.3" || !loader || *loader != "fabric")
         return fail(msg::kVersionGate);
 
     checked.loader_version = kDefaultLoaderVersion;
-    if (const std::string* loader_version = text_member(instance, "loaderVersion"); loader_version && !loader_version->empty()) {
+    if (const std::string* loader_version = core::json_text_ref(instance, "loaderVersion"); loader_version && !loader_version->empty()) {
         if (loader_version->size() > 64 || find_invalid_version_char(*loader_version))
             return fail(msg::kBadLoaderVersion);
         checked.loader_version = *loader_version;
     }
 
-    const json* memory = member(instance, "memory");
+    const json* memory = core::json_member(instance, "memory");
     // a negative number is read as a signed integer, a fraction or exponent as a float
     if (!memory || !memory->is_number_integer() || memory->get<std::int64_t>() < 2 || memory->get<std::int64_t>() > 32)
         return fail(msg::kBadMemory);
     checked.memory = memory->get<std::uint64_t>();
 
-    const json* name = member(instance, "name");
+    const json* name = core::json_member(instance, "name");
     if (!name || !is_valid_instance_name(*name))
         return fail(msg::kBadName);
     checked.name = name->get<std::string>();
@@ -132,7 +132,7 @@ Result<Checked> check_instance(const json& instance)
 
 Result<FileSet> collect_content(platform::Files& files, const json& instance, const fs::path& content_folder, Digests& digests)
 {
-    const json* content = member(instance, "content");
+    const json* content = core::json_member(instance, "content");
     if (!content || !content->is_array())
         return fail(msg::kNoContent);
     FileSet file_set;
@@ -141,17 +141,17 @@ Result<FileSet> collect_content(platform::Files& files, const json& instance, co
     for (const auto& item : *content) {
         if (!item.is_object())
             return fail(msg::kNotInstalled);
-        if (const json* enabled = member(item, "enabled"); enabled && enabled->is_boolean() && !enabled->get<bool>())
+        if (const json* enabled = core::json_member(item, "enabled"); enabled && enabled->is_boolean() && !enabled->get<bool>())
             continue;
-        if (const std::string* type = text_member(item, "type"); type && *type == "modpack")
+        if (const std::string* type = core::json_text_ref(item, "type"); type && *type == "modpack")
             continue;
-        if (const std::string* status = text_member(item, "status"); !status || *status != "installed")
+        if (const std::string* status = core::json_text_ref(item, "status"); !status || *status != "installed")
             return fail(msg::kNotInstalled);
-        const json* listed = member(item, "files");
+        const json* listed = core::json_member(item, "files");
         if (!listed || !listed->is_array())
             return fail(msg::kNoFileList);
         for (const auto& file : *listed) {
-            const std::string* path = file.is_object() ? text_member(file, "path") : nullptr;
+            const std::string* path = file.is_object() ? core::json_text_ref(file, "path") : nullptr;
             if (!path)
                 return fail(msg::kNoFilePath);
             if (auto valid = content::validate_content_path(*path); !valid)
@@ -167,7 +167,7 @@ Result<FileSet> collect_content(platform::Files& files, const json& instance, co
             total += bytes->size();
             if (total > kContentTotalLimit)
                 return fail(msg::kTooLarge);
-            const std::string* expected = text_member(file, "sha512");
+            const std::string* expected = core::json_text_ref(file, "sha512");
             std::string digest = sha512_hex(*bytes);
             if (!expected || digest_differs(digest, *expected))
                 return fail(msg::kBadChecksum);
