@@ -50,6 +50,8 @@ describe("Microsoft sign-in in the window", () => {
   let services;
   let launcher;
   after(async () => {
+    // the session's keyring is shared with the other desktop tests: leave it without an account
+    await launcher?.invoke("sign_out").catch(() => {});
     await launcher?.close();
     await services?.close();
   });
@@ -109,8 +111,6 @@ describe("Microsoft sign-in in the window", () => {
     assert.deepEqual(services.of("token").map((request) => new URLSearchParams(request.body).get("grant_type")),
       ["authorization_code", "refresh_token"]);
     assert.equal(browser.opened().length, 1, "the restore opens no browser");
-
-    // signing out leaves the session's keyring as it was
     assert.deepEqual(await launcher.invoke("sign_out"), { ok: null });
   });
 });
