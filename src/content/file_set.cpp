@@ -39,8 +39,8 @@ int roll_back(platform::Files& files, const std::vector<Undo>& undo)
     return failed;
 }
 
-// Keeps the file's present bytes under `to`: a second name where the file system has hard links,
-// else a byte copy. The file itself stays at its place until the staged file replaces it.
+}  // namespace
+
 Result<void> keep_backup(platform::Files& files, const fs::path& from, const fs::path& to)
 {
     auto linked = files.link(from, to);
@@ -50,8 +50,6 @@ Result<void> keep_backup(platform::Files& files, const fs::path& from, const fs:
         return ok();
     return files.copy_file(from, to);
 }
-
-}  // namespace
 
 Result<void> write_file_set(platform::Files& files, const fs::path& target, const fs::path& staging,
                             const std::vector<std::string>& paths)

@@ -9,6 +9,10 @@
 
 namespace content {
 
+// Keeps the file's present bytes under `to` (which must not exist): a second name where the file
+// system has hard links, else a byte copy. The file itself stays where it is.
+Result<void> keep_backup(platform::Files& files, const std::filesystem::path& from, const std::filesystem::path& to);
+
 // The staged file for paths[i] is staging/"i". Either every file lands at target/paths[i], or
 // the target is put back as it was and the first failure is reported; when the roll-back
 // itself fails, the backup folder stays and the text names it.

@@ -1,5 +1,6 @@
 #include "prism/instance_files.hpp"
 
+#include "content/file_set.hpp"
 #include "core/data_dir.hpp"
 #include "prism/messages.hpp"
 
@@ -24,6 +25,9 @@ Result<void> stage(platform::Files& files, const fs::path& temp, const std::vect
             return std::move(file).error();
         if (auto written = (*file)->write(*writes[i].content); !written)
             return written;
+        // on the disk before its rename makes it the file's only version
+        if (auto synced = (*file)->sync(); !synced)
+            return synced;
         if (auto closed = (*file)->close(); !closed)
             return closed;
     }
@@ -44,11 +48,15 @@ Result<void> apply(platform::Files& files, const fs::path& root, const fs::path&
             return fail(msg::kNoParent);
         if (auto created = core::create_directories(files, target.parent_path()); !created)
             return created;
+        const bool present = entry && entry->kind != platform::EntryKind::missing;
         std::optional<fs::path> backup;
-        if (entry && entry->kind != platform::EntryKind::missing) {
+        if (present) {
             fs::path old = temp / ("old-" + std::to_string(i));
-            if (auto moved = files.rename(target, old); !moved)
-                return moved;
+            // a replaced file keeps its place until the new one is renamed over it, so that its
+            // path holds the old or the new bytes at every moment; a removed one simply moves aside
+            auto kept = writes[i].content ? content::keep_backup(files, target, old) : files.rename(target, old);
+            if (!kept)
+                return kept;
             backup = std::move(old);
         }
         undo.push_back(Undo{target, backup});
@@ -59,15 +67,19 @@ Result<void> apply(platform::Files& files, const fs::path& root, const fs::path&
     return ok();
 }
 
-// Walks back over every record; false when any step of it failed.
+// Walks back over every record; false when any step of it failed. A backup is renamed over the
+// target, so that the path does not go missing on the way back either.
 bool roll_back(platform::Files& files, const std::vector<Undo>& undo)
 {
     bool complete = true;
     for (auto record = undo.rbegin(); record != undo.rend(); ++record) {
+        if (record->backup) {
+            if (!files.rename(*record->backup, record->target))
+                complete = false;
+            continue;
+        }
         auto entry = files.status(record->target);
         if (entry && entry->kind != platform::EntryKind::missing && !files.remove_file(record->target))
-            complete = false;
-        if (record->backup && !files.rename(*record->backup, record->target))
             complete = false;
     }
     return complete;

@@ -1,7 +1,7 @@
 #pragma once
 // Applies a planned set of file changes to one folder as a single step: new contents are
-// staged in a ".tmp" folder inside it, then each change is a rename with the old file kept
-// aside, and the first failure undoes every change already made.
+// staged (and synced) in a ".tmp" folder inside it, then each change is a rename over the old
+// file, whose bytes are kept in that folder, and the first failure undoes every change already made.
 
 #include "platform/files.hpp"
 

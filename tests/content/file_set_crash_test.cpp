@@ -4,40 +4,19 @@
 #include "content/file_set.hpp"
 #include "fakes/folder_snapshot.hpp"
 #include "fakes/kill_rounds.hpp"
+#include "fakes/versioned_text.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <optional>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using fakes::version_text;
+
 constexpr int kFiles = 40;
-
-std::string version_text(int file, long version)
-{
-    std::string text = std::to_string(file) + " " + std::to_string(version) + "\n";
-    return text + std::string(static_cast<std::size_t>(2000 + (version % 7) * 1000), static_cast<char>('a' + version % 26));
-}
-
-// The version a file holds, or nothing when it is absent or not one whole version.
-std::optional<long> version_of(const fs::path& path, int file)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    int number = -1;
-    long version = -1;
-    if (std::sscanf(bytes.str().c_str(), "%d %ld", &number, &version) != 2 || number != file || bytes.str() != version_text(file, version))
-        return std::nullopt;
-    return version;
-}
 
 std::string path_of(int file) { return (file % 2 ? "mods/" : "resourcepacks/") + std::to_string(file) + ".jar"; }
 
@@ -69,28 +48,7 @@ TEST(FileSetCrash, KilledAtRandomMomentsLeavesOldOrNewFiles)
                 (void)files.remove_all(*staging);
             }
         },
-        [&] {
-            int torn = 0;
-            long lowest = -1, highest = -1;
-            for (int file = 0; file < kFiles; ++file) {
-                auto version = version_of(instance / paths[file], file);
-                if (!version || *version < current) {
-                    ++torn;
-                    continue;
-                }
-                lowest = lowest < 0 ? *version : std::min(lowest, *version);
-                highest = std::max(highest, *version);
-            }
-            // one commit was in flight: its old and its new versions only
-            if (highest - lowest > 1)
-                ++torn;
-            current = std::max(current, lowest);
-            // what the killed commit left: its staging and backup folders
-            for (const auto& entry : fs::directory_iterator(instance))
-                if (entry.path().filename().string().rfind(".tmp", 0) == 0)
-                    fs::remove_all(entry.path());
-            return torn;
-        });
+        [&] { return fakes::torn_versions(instance, kFiles, [&](int file) { return fs::path(paths[file]); }, current); });
 
     std::printf("file-set commit: %d kills, %d torn files\n", counts.kills, counts.torn);
     RecordProperty("kills", counts.kills);

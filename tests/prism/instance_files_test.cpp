@@ -43,13 +43,26 @@ TEST(WriteInstanceFiles, FailureOfTheThirdEntryUndoesTheFirstTwo)
     fakes::ScratchFolder root;
     fakes::write_text(root.path() / "kept.txt", "old");
     fakes::FaultyFiles files;
-    // renames: kept.txt aside, new-0 in, new-1 in, then the third entry's content
-    files.fail_nth(fakes::Op::rename, 4);
+    // renames: new-0 over kept.txt (its bytes linked aside first), new-1 in, then the third entry's content
+    files.fail_nth(fakes::Op::rename, 3);
     auto written = prism::write_instance_files(files, root.path(),
                                                {{"kept.txt", "new"}, {"created.txt", "C"}, {"third.txt", "T"}});
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error().message, "Injected failure (os error 5)");
     EXPECT_EQ(fakes::snapshot(root.path()), (Snapshot{{"kept.txt", "old"}}));
+}
+
+TEST(WriteInstanceFiles, WithoutHardLinksACopyOfTheOldFileIsPutBack)
+{
+    fakes::ScratchFolder root;
+    fakes::write_text(root.path() / "a.txt", "old");
+    fakes::FaultyFiles files;
+    files.refuse_links();
+    files.fail_nth(fakes::Op::rename, 2);
+    auto written = prism::write_instance_files(files, root.path(), {{"a.txt", "new"}, {"b.txt", "B"}});
+    ASSERT_FALSE(written);
+    EXPECT_EQ(files.calls(fakes::Op::copy_file), 1);
+    EXPECT_EQ(fakes::snapshot(root.path()), (Snapshot{{"a.txt", "old"}}));
 }
 
 TEST(WriteInstanceFiles, RefusesAFolderAtTheTargetEvenForARemoval)
@@ -90,10 +103,10 @@ TEST(WriteInstanceFiles, AFailedRollBackKeepsTheBackupAndNamesIt)
     fakes::ScratchFolder root;
     fakes::write_text(root.path() / "a.txt", "old");
     fakes::FaultyFiles files;
-    // a.txt aside, new-0 in, b.txt's content fails, then putting a.txt's backup back fails
-    files.fail_nth(fakes::Op::rename, 3, "Injected failure (os error 5)");
+    // new-0 over a.txt, b.txt's content fails, then putting a.txt's backup back fails
+    files.fail_nth(fakes::Op::rename, 2, "Injected failure (os error 5)");
     files.set_hook([&files](fakes::Op op, const fs::path& path) {
-        if (op == fakes::Op::rename && files.calls(op) == 4)
+        if (op == fakes::Op::rename && files.calls(op) == 3)
             files.fail_path(op, path, "Injected failure (os error 13)");
     });
     auto written = prism::write_instance_files(files, root.path(), {{"a.txt", "new"}, {"b.txt", "B"}});
