@@ -22,7 +22,9 @@ using core::Sha512Stream;
 class BlockPipeline {
 public:
     static constexpr std::size_t kBlockBytes = 1024 * 1024;
-    static constexpr std::size_t kBuffers = 4;
+    // 16 MiB in all: enough to ride out a pause of the disk or of the hasher without the
+    // receiving thread waiting for a free block.
+    static constexpr std::size_t kBuffers = 16;
     // The writer starts write-back of the file every so many bytes, so that the disk is busy
     // while the body streams and the final sync finds little left.
     static constexpr std::size_t kWritebackBytes = 8 * 1024 * 1024;
