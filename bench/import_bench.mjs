@@ -90,7 +90,8 @@ window.__benchResult = new Promise((resolve) => {
 const finish = (outcome) => window.__benchFinish(outcome);
 const observer = new MutationObserver(() => {
   const text = document.body.innerText;
-  if (text.includes("Dateien werden heruntergeladen und geprüft")) { observer.disconnect(); finish("imported"); }
+  // after the import the desktop installs at once; with no CDN here that install fails quickly
+  if (/Instanz importiert\.|Dateien werden heruntergeladen und geprüft|Installation fehlgeschlagen/.test(text)) { observer.disconnect(); finish("imported"); }
   else if (text.includes("Import fehlgeschlagen")) { observer.disconnect(); finish(text.match(/Import fehlgeschlagen[^\\n]*/)[0]); }
 });
 observer.observe(document.body, { subtree: true, childList: true, characterData: true });
