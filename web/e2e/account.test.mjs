@@ -4,9 +4,9 @@ import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { chromium } from "playwright-core";
-import { documentWith, launchBrowser, openLauncher, serveDist } from "./harness.mjs";
+import { documentWith, openLauncher, withDistBrowser } from "./harness.mjs";
 
 // pictures for looking at the screens; kept out of the repository
 const SHOTS = process.env.KEST_SHOTS ?? join(tmpdir(), "kest-shots");
@@ -17,19 +17,11 @@ const SKIN = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAEAAAABABAMAAABYR2zt
 const ACCOUNT = { id: "3f1a", name: "Kest_Steve", skin: SKIN, skinModel: "default", authenticatedAt: 1_760_000_000 };
 const PROFILE = { id: "0123456789abcdef0123456789abcdef", name: "Kest_Fan", skin: SKIN, skinModel: "slim" };
 
-let server, browser;
-before(async () => {
-  server = await serveDist();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const shared = withDistBrowser();
 
 describe("sign-in", () => {
   it("signs in through the browser page and shows the account in the profile panel", async () => {
-    const app = await openLauncher(browser, server.url, {
+    const app = await openLauncher(shared.browser, shared.server.url, {
       desktop: true,
       replies: {
         load_state: { ok: documentWith() },
@@ -64,7 +56,7 @@ describe("sign-in", () => {
   });
 
   it("looks up a public skin in Prism mode and keeps it in the settings", async () => {
-    const app = await openLauncher(browser, server.url, {
+    const app = await openLauncher(shared.browser, shared.server.url, {
       desktop: true,
       replies: {
         load_state: { ok: documentWith() },
@@ -104,7 +96,7 @@ describe("sign-in", () => {
 
 describe("start-up with a stored sign-in", () => {
   it("restores straight into the workspace and no longer offers the preview", async () => {
-    const app = await openLauncher(browser, server.url, {
+    const app = await openLauncher(shared.browser, shared.server.url, {
       desktop: true,
       replies: { load_state: { ok: documentWith() }, restore_account: { ok: ACCOUNT } },
     });
@@ -120,7 +112,7 @@ describe("start-up with a stored sign-in", () => {
   });
 
   it("stays in Prism mode when the restore answers after \u201eOhne Anmeldung fortfahren\u201c", async () => {
-    const app = await openLauncher(browser, server.url, {
+    const app = await openLauncher(shared.browser, shared.server.url, {
       desktop: true,
       replies: { load_state: { ok: documentWith() }, restore_account: "hold" },
     });
@@ -135,7 +127,7 @@ describe("start-up with a stored sign-in", () => {
   });
 
   it("shows a failed restore on the sign-in screen", async () => {
-    const app = await openLauncher(browser, server.url, {
+    const app = await openLauncher(shared.browser, shared.server.url, {
       desktop: true,
       replies: { load_state: { ok: documentWith() }, restore_account: { err: "Die gespeicherte Sitzung ist ungültig. Bitte erneut anmelden." } },
     });
@@ -146,7 +138,7 @@ describe("start-up with a stored sign-in", () => {
 
 describe("first-run wizard", () => {
   it("shows on the first run only, ignores Escape and stores each choice at once", async () => {
-    const app = await openLauncher(browser, server.url, { desktop: false });
+    const app = await openLauncher(shared.browser, shared.server.url, { desktop: false });
     const { page } = app;
     const wizard = page.getByRole("dialog", { name: "Kest einrichten" });
     await wizard.waitFor();
@@ -177,7 +169,7 @@ describe("settings", () => {
   };
 
   it("shows the presence text of every status the back end reports", async () => {
-    const app = await openLauncher(browser, server.url, {
+    const app = await openLauncher(shared.browser, shared.server.url, {
       desktop: true,
       clock: true,
       replies: { load_state: { ok: documentWith([], { discordPresence: true }) }, discord_presence_status: { ok: "waiting" } },
@@ -208,7 +200,7 @@ describe("settings", () => {
 
 describe("setup again", () => {
   it("reopens the wizard at step 0 over the workspace from the settings", async () => {
-    const app = await openLauncher(browser, server.url, { desktop: false, storage: documentWith() });
+    const app = await openLauncher(shared.browser, shared.server.url, { desktop: false, storage: documentWith() });
     const { page } = app;
     await page.getByRole("button", { name: /Ohne Anmeldung ansehen/ }).click();
     await page.getByRole("button", { name: "Einstellungen" }).click();
@@ -226,7 +218,7 @@ describe("setup again", () => {
 
 describe("skin stage", () => {
   it("draws the figure with WebGL and loads the viewer only when a stage shows", async () => {
-    const app = await openLauncher(browser, server.url, {
+    const app = await openLauncher(shared.browser, shared.server.url, {
       desktop: true,
       replies: { load_state: { ok: documentWith([], { publicProfile: PROFILE }) } },
     });
@@ -254,7 +246,7 @@ describe("skin stage", () => {
       args: ["--no-sandbox", "--disable-webgl", "--disable-3d-apis"],
     });
     try {
-      const app = await openLauncher(bare, server.url, { desktop: true, replies: { load_state: { ok: documentWith() } } });
+      const app = await openLauncher(bare, shared.server.url, { desktop: true, replies: { load_state: { ok: documentWith() } } });
       await app.page.getByRole("button", { name: /Ohne Anmeldung ansehen/ }).click();
       await app.page.getByText("3D benötigt WebGL").waitFor();
       assert.equal(await app.page.locator(".skin-canvas").isHidden(), true);

@@ -2,24 +2,16 @@
 // order (save_state, then apply_banner_selection), the history, upload limits and the status line.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { after, before, describe, it } from "node:test";
-import { documentWith, launchBrowser, openLauncher, serveDist } from "./harness.mjs";
+import { describe, it } from "node:test";
+import { documentWith, openLauncher, withDistBrowser } from "./harness.mjs";
 
 const account = { id: "0123456789abcdef0123456789abcdef", name: "Spieler", skin: null, skinModel: "default", authenticatedAt: 1 };
 const REVISION = "3d6f0c36-8c1e-4a57-9d89-8c0c2b1f7a10";
 
-let server, browser;
-before(async () => {
-  server = await serveDist();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const shared = withDistBrowser();
 
 async function bannerPage(settings = {}, replies = {}, options = {}) {
-  const app = await openLauncher(browser, server.url, {
+  const app = await openLauncher(shared.browser, shared.server.url, {
     desktop: true,
     ...options,
     replies: { load_state: { ok: documentWith([], settings) }, restore_account: { ok: account }, ...replies },

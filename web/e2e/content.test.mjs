@@ -1,29 +1,21 @@
 // Content in the page with the recording stand-in: imports of crafted and valid archives, export and
 // re-import, installing with progress, switching content, the new-instance dialog and the cover picture.
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { buildZip } from "../src/logic/content/fixtures/zip.mjs";
-import { documentWith, instanceRecord, launchBrowser, openLauncher, serveDist } from "./harness.mjs";
+import { documentWith, instanceRecord, openLauncher, withDistBrowser } from "./harness.mjs";
 
 const CDN = "https://cdn.modrinth.com";
 const SHA = "0123456789abcdef".repeat(8);
 const account = { id: "0123456789abcdef0123456789abcdef", name: "Spieler", skin: null, skinModel: "default", authenticatedAt: 1 };
 
-let server, browser;
-before(async () => {
-  server = await serveDist();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const shared = withDistBrowser();
 
 async function desktop(instances = [], replies = {}) {
-  const app = await openLauncher(browser, server.url, {
+  const app = await openLauncher(shared.browser, shared.server.url, {
     desktop: true,
     replies: {
       load_state: { ok: documentWith(instances) },

@@ -1,8 +1,8 @@
 // The dialog "Neue Instanz" with the recording stand-in: version picker keys, the preset pack and
 // its missing-mods notice, vanilla, and the cover picture with its limits and the stored JPEG.
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
-import { documentWith, launchBrowser, MODRINTH_API, openLauncher, serveDist } from "./harness.mjs";
+import { describe, it } from "node:test";
+import { documentWith, MODRINTH_API, openLauncher, withDistBrowser } from "./harness.mjs";
 
 const CDN = "https://cdn.modrinth.com";
 const account = { id: "0123456789abcdef0123456789abcdef", name: "Spieler", skin: null, skinModel: "default", authenticatedAt: 1 };
@@ -16,18 +16,10 @@ const versions = [
 // preset mods without a version for 1.21.1 / fabric
 const UNAVAILABLE = new Set(["iris", "modmenu"]);
 
-let server, browser;
-before(async () => {
-  server = await serveDist();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const shared = withDistBrowser();
 
 async function open(settings = {}) {
-  const app = await openLauncher(browser, server.url, {
+  const app = await openLauncher(shared.browser, shared.server.url, {
     desktop: true,
     replies: { load_state: { ok: documentWith([], settings) }, restore_account: { ok: account }, get_game_manifest: { ok: { versions } } },
   });

@@ -1,8 +1,8 @@
 // The Prism play dialog against the recording stand-in: the hand-over's call order (install, save,
 // Prism command), a failed install or save stopping it, and the texts for each Prism state.
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
-import { documentWith, instanceRecord, launchBrowser, openLauncher, serveDist } from "./harness.mjs";
+import { describe, it } from "node:test";
+import { documentWith, instanceRecord, openLauncher, withDistBrowser } from "./harness.mjs";
 
 const CDN = "https://cdn.modrinth.com";
 const SHA = "0123456789abcdef".repeat(8);
@@ -22,18 +22,10 @@ const planned = (id, path, enabled = true) => ({
   enabled,
 });
 
-let server, browser;
-before(async () => {
-  server = await serveDist();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const shared = withDistBrowser();
 
 async function openDialog(instance, replies = {}, { desktop = true } = {}) {
-  const app = await openLauncher(browser, server.url, {
+  const app = await openLauncher(shared.browser, shared.server.url, {
     desktop,
     storage: desktop ? undefined : documentWith([instance]),
     replies: { load_state: { ok: documentWith([instance]) }, restore_account: { ok: account }, prism_status: { ok: PRISM }, ...replies },

@@ -1,24 +1,16 @@
 // The self-update flow in the page with the recording stand-in: the automatic check 2 s after the
 // start-up gate, the workspace's notice, the settings page's panel and the installation's order.
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
-import { documentWith, launchBrowser, openLauncher, serveDist } from "./harness.mjs";
+import { describe, it } from "node:test";
+import { documentWith, openLauncher, withDistBrowser } from "./harness.mjs";
 
 const account = { id: "0123456789abcdef0123456789abcdef", name: "Spieler", skin: null, skinModel: "default", authenticatedAt: 1 };
 const found = { ok: { rid: 4, version: "0.4.5", currentVersion: "0.4.4", date: null, body: "" } };
 
-let server, browser;
-before(async () => {
-  server = await serveDist();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const shared = withDistBrowser();
 
 async function start(settings = {}, replies = {}) {
-  const app = await openLauncher(browser, server.url, {
+  const app = await openLauncher(shared.browser, shared.server.url, {
     desktop: true,
     clock: true,
     replies: { load_state: { ok: documentWith([], settings) }, restore_account: { ok: account }, "plugin:updater|check": found, ...replies },
