@@ -2,31 +2,19 @@
 #include "auth/configuration.hpp"
 #include "core/data_dir.hpp"
 #include "fakes/faulty_files.hpp"
+#include "fakes/folder_snapshot.hpp"
 #include "fakes/temp_home.hpp"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void put(const fs::path& path, std::string_view bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using fakes::read_text;
+using fakes::write_text;
 
 std::vector<std::string> names_in(const fs::path& folder)
 {
@@ -59,11 +47,11 @@ TEST(SaveAccount, WritesTheRecordThenTheMarkerOfTheIdInUse)
 {
     fakes::TempHome home;
     const auto folder = home.data_folder();
-    put(folder / "account.json", "old");
-    put(folder / "auth-config.json", R"({"clientId":"{6A1E0C52-7F3B-4D9A-8E21-3C5B7D9F1A2E}"})");
+    write_text(folder / "account.json", "old");
+    write_text(folder / "auth-config.json", R"({"clientId":"{6A1E0C52-7F3B-4D9A-8E21-3C5B7D9F1A2E}"})");
     ASSERT_TRUE(auth::save_account(platform::real_files(), kSteve));
-    EXPECT_EQ(slurp(folder / "account.json"), *auth::write_account_json(kSteve));
-    EXPECT_EQ(slurp(folder / "microsoft-login-working.json"), R"({"clientId":"{6A1E0C52-7F3B-4D9A-8E21-3C5B7D9F1A2E}"})");
+    EXPECT_EQ(read_text(folder / "account.json"), *auth::write_account_json(kSteve));
+    EXPECT_EQ(read_text(folder / "microsoft-login-working.json"), R"({"clientId":"{6A1E0C52-7F3B-4D9A-8E21-3C5B7D9F1A2E}"})");
     EXPECT_EQ(names_in(folder), (std::vector<std::string>{"account.json", "auth-config.json", "microsoft-login-working.json"}));
 }
 
@@ -71,11 +59,11 @@ TEST(SaveAccount, WithoutAnIdInUseTheMarkerStaysAsItWas)
 {
     fakes::TempHome home;
     const auto folder = home.data_folder();
-    put(folder / "auth-config.json", R"({"clientId":"nope"})");
-    put(folder / "microsoft-login-working.json", "earlier");
+    write_text(folder / "auth-config.json", R"({"clientId":"nope"})");
+    write_text(folder / "microsoft-login-working.json", "earlier");
     ASSERT_TRUE(auth::save_account(platform::real_files(), kSteve));
-    EXPECT_EQ(slurp(folder / "account.json"), *auth::write_account_json(kSteve));
-    EXPECT_EQ(slurp(folder / "microsoft-login-working.json"), "earlier");
+    EXPECT_EQ(read_text(folder / "account.json"), *auth::write_account_json(kSteve));
+    EXPECT_EQ(read_text(folder / "microsoft-login-working.json"), "earlier");
 }
 
 TEST(SaveAccount, FailuresLeaveNoTemporaryFileAndTheOldRecord)
@@ -92,13 +80,13 @@ TEST(SaveAccount, FailuresLeaveNoTemporaryFileAndTheOldRecord)
     for (const auto& c : cases) {
         fakes::TempHome home;
         const auto folder = home.data_folder();
-        put(folder / "account.json", "old");
+        write_text(folder / "account.json", "old");
         fakes::FaultyFiles files;
         files.fail_nth(c.op, 1);
         auto saved = auth::save_account(files, kSteve);
         ASSERT_FALSE(saved) << c.text;
         EXPECT_EQ(saved.error().message, c.text);
-        EXPECT_EQ(slurp(folder / "account.json"), "old");
+        EXPECT_EQ(read_text(folder / "account.json"), "old");
         EXPECT_EQ(names_in(folder), std::vector<std::string>{"account.json"}) << c.text;
     }
 }
@@ -108,20 +96,20 @@ TEST(SaveAccount, AFolderInTheWayStaysAndALinkIsRefusedFirst)
     fakes::TempHome home;
     const auto folder = home.data_folder();
     fs::create_directories(folder / "account.json");
-    put(folder / "account.json" / "inside", "x");
+    write_text(folder / "account.json" / "inside", "x");
     auto saved = auth::save_account(platform::real_files(), kSteve);
     EXPECT_EQ(saved.error().message, "Profil konnte nicht übernommen werden.");
     EXPECT_EQ(names_in(folder), std::vector<std::string>{"account.json"});
     EXPECT_TRUE(fs::is_directory(folder / "account.json"));
 
     fs::remove_all(folder / "account.json");
-    put(home.root() / "elsewhere", "theirs");
+    write_text(home.root() / "elsewhere", "theirs");
     fs::create_symlink(home.root() / "elsewhere", folder / "account.json");
     fakes::FaultyFiles files;
     saved = auth::save_account(files, kSteve);
     EXPECT_EQ(saved.error().message, core::kLinkInPath);
     EXPECT_EQ(files.calls(fakes::Op::create_temp_file), 0);
-    EXPECT_EQ(slurp(home.root() / "elsewhere"), "theirs");
+    EXPECT_EQ(read_text(home.root() / "elsewhere"), "theirs");
 }
 
 TEST(StoredCredential, CompactWithTheTwoMembersInOrder)

@@ -1,6 +1,7 @@
 #include "core/data_dir.hpp"
 #include "core/file_errors.hpp"
 #include "fakes/faulty_files.hpp"
+#include "fakes/folder_snapshot.hpp"
 #include "fakes/temp_home.hpp"
 #include "state/state_file.hpp"
 
@@ -9,8 +10,6 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 using fakes::FaultyFiles;
@@ -22,19 +21,8 @@ namespace {
 constexpr const char* kFirst = "{\"schemaVersion\":1,\"n\":1}";
 constexpr const char* kSecond = "{ \"schemaVersion\" : 1 , \"n\" : 2 }\n";
 
-std::string slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void put(const fs::path& path, std::string_view bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using fakes::read_text;
+using fakes::write_text;
 
 // A valid document of exactly `size` bytes.
 std::string document_of_size(std::size_t size)
@@ -72,7 +60,7 @@ TEST(LoadState, GivesTheStoredBytesUnchanged)
     TempHome home;
     bridge::AppLocks locks;
     const std::string stored = "  {\"schemaVersion\": 7, \"x\": \"\xc3\xa4\"} trailing is not looked at";
-    put(home.data_folder() / "state.json", stored);
+    write_text(home.data_folder() / "state.json", stored);
     auto text = state::load_state(platform::real_files(), locks);
     ASSERT_TRUE(text) << text.error().message;
     ASSERT_TRUE(*text);
@@ -84,12 +72,12 @@ TEST(LoadState, SizeLimitBothWays)
     TempHome home;
     bridge::AppLocks locks;
     const fs::path path = home.data_folder() / "state.json";
-    put(path, std::string(core::kStateLimit, ' '));
+    write_text(path, std::string(core::kStateLimit, ' '));
     auto exact = state::load_state(platform::real_files(), locks);
     ASSERT_TRUE(exact) << exact.error().message;
     EXPECT_EQ((*exact)->size(), core::kStateLimit);
 
-    put(path, std::string(core::kStateLimit + 1, ' '));
+    write_text(path, std::string(core::kStateLimit + 1, ' '));
     auto over = state::load_state(platform::real_files(), locks);
     ASSERT_FALSE(over);
     EXPECT_EQ(over.error().message, "Die lokale Konfiguration überschreitet 32 MB und wurde nicht geladen.");
@@ -100,7 +88,7 @@ TEST(LoadState, InvalidUtf8)
 {
     TempHome home;
     bridge::AppLocks locks;
-    put(home.data_folder() / "state.json", "{\"schemaVersion\":1,\"x\":\"\xff\"}");
+    write_text(home.data_folder() / "state.json", "{\"schemaVersion\":1,\"x\":\"\xff\"}");
     auto text = state::load_state(platform::real_files(), locks);
     ASSERT_FALSE(text);
     EXPECT_EQ(text.error().message, "stream did not contain valid UTF-8");
@@ -128,7 +116,7 @@ TEST(LoadState, NotARegularFileAnswersAtOnce)
         else if (name == "folder")
             fs::create_directory(path);
         else {
-            put(home.root() / "real.json", kFirst);
+            write_text(home.root() / "real.json", kFirst);
             fs::create_symlink(home.root() / "real.json", path);
         }
         const auto started = std::chrono::steady_clock::now();
@@ -144,12 +132,12 @@ TEST(SaveState, FirstSaveHasNoBackupSecondBacksUpTheFirstBytes)
     TempHome home;
     bridge::AppLocks locks;
     ASSERT_TRUE(state::save_state(platform::real_files(), locks, kFirst));
-    EXPECT_EQ(slurp(home.data_folder() / "state.json"), kFirst);
+    EXPECT_EQ(read_text(home.data_folder() / "state.json"), kFirst);
     EXPECT_FALSE(fs::exists(home.data_folder() / "state.backup.json"));
 
     ASSERT_TRUE(state::save_state(platform::real_files(), locks, kSecond));
-    EXPECT_EQ(slurp(home.data_folder() / "state.json"), kSecond);
-    EXPECT_EQ(slurp(home.data_folder() / "state.backup.json"), kFirst);
+    EXPECT_EQ(read_text(home.data_folder() / "state.json"), kSecond);
+    EXPECT_EQ(read_text(home.data_folder() / "state.backup.json"), kFirst);
     EXPECT_TRUE(temp_files(home.data_folder()).empty());
 
     auto loaded = state::load_state(platform::real_files(), locks);
@@ -199,7 +187,7 @@ TEST(SaveState, AcceptedDocumentsAreStoredByteForByte)
         bridge::AppLocks locks;
         auto saved = state::save_state(platform::real_files(), locks, document);
         ASSERT_TRUE(saved) << saved.error().message;
-        EXPECT_EQ(slurp(home.data_folder() / "state.json"), document);
+        EXPECT_EQ(read_text(home.data_folder() / "state.json"), document);
     }
 }
 
@@ -239,13 +227,13 @@ TEST(SaveState, EveryFailureLeavesTheFileAndNoTemporary)
             expected.replace(at, 2, "\"" + tried.string() + "\"");
         }
         EXPECT_EQ(saved.error().message, expected);
-        EXPECT_EQ(slurp(home.data_folder() / "state.json"), kFirst);
-        EXPECT_EQ(slurp(home.data_folder() / "state.backup.json"), kFirst);
+        EXPECT_EQ(read_text(home.data_folder() / "state.json"), kFirst);
+        EXPECT_EQ(read_text(home.data_folder() / "state.backup.json"), kFirst);
         EXPECT_TRUE(temp_files(home.data_folder()).empty());
         // the lock was released
         EXPECT_TRUE(state::save_state(files, locks, kSecond));
-        EXPECT_EQ(slurp(home.data_folder() / "state.json"), kSecond);
-        EXPECT_EQ(slurp(home.data_folder() / "state.backup.json"), kFirst);
+        EXPECT_EQ(read_text(home.data_folder() / "state.json"), kSecond);
+        EXPECT_EQ(read_text(home.data_folder() / "state.backup.json"), kFirst);
     }
 }
 
@@ -267,9 +255,9 @@ TEST(SaveState, TheBackupIsReplacedNotRewritten)
         // a second name of the backup as it is now
         fs::create_hard_link(backup, home.data_folder() / "held");
         ASSERT_TRUE(state::save_state(files, locks, kFirst));
-        EXPECT_EQ(slurp(backup), kSecond);
-        EXPECT_EQ(slurp(home.data_folder() / "held"), kFirst);
-        EXPECT_EQ(slurp(home.data_folder() / "state.json"), kFirst);
+        EXPECT_EQ(read_text(backup), kSecond);
+        EXPECT_EQ(read_text(home.data_folder() / "held"), kFirst);
+        EXPECT_EQ(read_text(home.data_folder() / "state.json"), kFirst);
         EXPECT_EQ(files.calls(Op::copy_temp_file), links_refused ? 2 : 0);
         EXPECT_TRUE(temp_files(home.data_folder()).empty());
     }
@@ -298,14 +286,14 @@ TEST(SaveState, RemovesOnlyStaleTemporariesOfItsOwnPattern)
         if (c.folder)
             fs::create_directories(dir / c.name);
         else
-            put(dir / c.name, "left over");
+            write_text(dir / c.name, "left over");
         fs::last_write_time(dir / c.name, now - c.age);
     }
     bridge::AppLocks locks;
     ASSERT_TRUE(state::save_state(platform::real_files(), locks, kFirst));
     for (const auto& c : cases)
         EXPECT_EQ(fs::exists(dir / c.name), !c.removed) << c.name;
-    EXPECT_EQ(slurp(dir / "state.json"), kFirst);
+    EXPECT_EQ(read_text(dir / "state.json"), kFirst);
 }
 
 TEST(SaveState, AFailedBackupOnDiskLeavesTheStateFile)
@@ -317,7 +305,7 @@ TEST(SaveState, AFailedBackupOnDiskLeavesTheStateFile)
     fs::create_directory(home.data_folder() / "state.backup.json");
     auto saved = state::save_state(platform::real_files(), locks, kSecond);
     ASSERT_FALSE(saved);
-    EXPECT_EQ(slurp(home.data_folder() / "state.json"), kFirst);
+    EXPECT_EQ(read_text(home.data_folder() / "state.json"), kFirst);
     EXPECT_TRUE(temp_files(home.data_folder()).empty());
 }
 
@@ -343,13 +331,13 @@ TEST(SaveState, LinksToTheStateFileOrBackupAreRefused)
         SCOPED_TRACE(linked);
         TempHome home;
         bridge::AppLocks locks;
-        put(home.root() / "elsewhere.json", "outside");
+        write_text(home.root() / "elsewhere.json", "outside");
         fs::create_directories(home.data_folder());
         fs::create_symlink(home.root() / "elsewhere.json", home.data_folder() / linked);
         auto saved = state::save_state(platform::real_files(), locks, kFirst);
         ASSERT_FALSE(saved);
         EXPECT_EQ(saved.error().message, core::kLinkInPath);
-        EXPECT_EQ(slurp(home.root() / "elsewhere.json"), "outside");
+        EXPECT_EQ(read_text(home.root() / "elsewhere.json"), "outside");
     }
 }
 
@@ -373,7 +361,7 @@ TEST(ReadFileLimited, LimitsAndFaults)
     TempHome home;
     auto& files = platform::real_files();
     const fs::path path = home.root() / "file.json";
-    put(path, std::string(4096, 'a'));
+    write_text(path, std::string(4096, 'a'));
     auto exact = core::read_file_limited(files, path, 4096);
     ASSERT_TRUE(exact) << exact.error().message;
     EXPECT_EQ(exact->size(), 4096u);
@@ -409,17 +397,17 @@ TEST(ReadSavedState, TheDocumentAsOneValueOrTheReadersText)
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().message, "No such file or directory (os error 2)");
 
-    put(home.data_folder() / "state.json", "{\"schemaVersion\":1,\"instances\":[{\"id\":\"a\"}]}");
+    write_text(home.data_folder() / "state.json", "{\"schemaVersion\":1,\"instances\":[{\"id\":\"a\"}]}");
     auto value = core::read_saved_state(files);
     ASSERT_TRUE(value) << value.error().message;
     EXPECT_EQ((*value)["instances"][0]["id"], "a");
 
-    put(home.data_folder() / "state.json", "{\"x\":\"\xff\"}");
+    write_text(home.data_folder() / "state.json", "{\"x\":\"\xff\"}");
     auto invalid = core::read_saved_state(files);
     ASSERT_FALSE(invalid);
     EXPECT_EQ(invalid.error().message, "invalid unicode code point at line 1 column 8");
 
-    put(home.data_folder() / "state.json", std::string(core::kStateLimit + 1, ' '));
+    write_text(home.data_folder() / "state.json", std::string(core::kStateLimit + 1, ' '));
     auto large = core::read_saved_state(files);
     ASSERT_FALSE(large);
     EXPECT_EQ(large.error().message, "Datei überschreitet die erlaubte Größe.");
