@@ -1,3 +1,4 @@
+#include "fakes/folder_snapshot.hpp"
 #include "shell/app_context.hpp"
 #include "shell/assets.hpp"
 
@@ -5,21 +6,13 @@
 #include <openssl/evp.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_file(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using fakes::read_text;
 
 std::string csp_hash(const std::string& bytes)
 {
@@ -51,7 +44,7 @@ TEST(AssetTable, EveryDistFileIsARowWithItsPlainBytes)
         SCOPED_TRACE(path);
         const auto bytes = shell::asset_bytes(table, path);
         ASSERT_TRUE(bytes);
-        EXPECT_EQ(*bytes, read_file(kDist / path.substr(1)));
+        EXPECT_EQ(*bytes, read_text(kDist / path.substr(1)));
     }
 }
 
