@@ -14,14 +14,9 @@ namespace {
 namespace fs = std::filesystem;
 using platform::EntryKind;
 
-struct Undo {
-    fs::path destination;
-    std::optional<fs::path> backup;
-};
+}  // namespace
 
-// Walks the undo list backwards; gives the number of steps that failed. A backup is renamed over
-// the destination, so that the path never goes missing on the way back either.
-int roll_back(platform::Files& files, const std::vector<Undo>& undo)
+int roll_back(platform::Files& files, const std::vector<FileUndo>& undo)
 {
     int failed = 0;
     for (auto entry = undo.rbegin(); entry != undo.rend(); ++entry) {
@@ -38,8 +33,6 @@ int roll_back(platform::Files& files, const std::vector<Undo>& undo)
     }
     return failed;
 }
-
-}  // namespace
 
 Result<void> keep_backup(platform::Files& files, const fs::path& from, const fs::path& to)
 {
@@ -58,7 +51,7 @@ Result<void> write_file_set(platform::Files& files, const fs::path& target, cons
     if (!backup)
         return backup.error();
 
-    std::vector<Undo> undo;
+    std::vector<FileUndo> undo;
     undo.reserve(paths.size());
     auto commit = [&]() -> Result<void> {
         for (std::size_t i = 0; i < paths.size(); ++i) {
@@ -80,7 +73,7 @@ Result<void> write_file_set(platform::Files& files, const fs::path& target, cons
                     return kept;
                 saved = std::move(to);
             }
-            undo.push_back(Undo{destination, std::move(saved)});
+            undo.push_back(FileUndo{destination, std::move(saved)});
             // one rename replaces the old file: the path holds the old or the new bytes at every moment
             if (auto placed = files.rename(staging / std::to_string(i), destination); !placed)
                 return placed;

@@ -10,11 +10,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Undo {
-    fs::path target;
-    std::optional<fs::path> backup;
-};
-
 Result<void> stage(platform::Files& files, const fs::path& temp, const std::vector<InstanceWrite>& writes)
 {
     for (std::size_t i = 0; i < writes.size(); ++i) {
@@ -35,7 +30,7 @@ Result<void> stage(platform::Files& files, const fs::path& temp, const std::vect
 }
 
 Result<void> apply(platform::Files& files, const fs::path& root, const fs::path& temp, const std::vector<InstanceWrite>& writes,
-                   std::vector<Undo>& undo)
+                   std::vector<content::FileUndo>& undo)
 {
     for (std::size_t i = 0; i < writes.size(); ++i) {
         const fs::path target = root / writes[i].path;
@@ -59,30 +54,12 @@ Result<void> apply(platform::Files& files, const fs::path& root, const fs::path&
                 return kept;
             backup = std::move(old);
         }
-        undo.push_back(Undo{target, backup});
+        undo.push_back(content::FileUndo{target, backup});
         if (writes[i].content)
             if (auto moved = files.rename(temp / ("new-" + std::to_string(i)), target); !moved)
                 return moved;
     }
     return ok();
-}
-
-// Walks back over every record; false when any step of it failed. A backup is renamed over the
-// target, so that the path does not go missing on the way back either.
-bool roll_back(platform::Files& files, const std::vector<Undo>& undo)
-{
-    bool complete = true;
-    for (auto record = undo.rbegin(); record != undo.rend(); ++record) {
-        if (record->backup) {
-            if (!files.rename(*record->backup, record->target))
-                complete = false;
-            continue;
-        }
-        auto entry = files.status(record->target);
-        if (entry && entry->kind != platform::EntryKind::missing && !files.remove_file(record->target))
-            complete = false;
-    }
-    return complete;
 }
 
 }  // namespace
@@ -97,14 +74,14 @@ Result<void> write_instance_files(platform::Files& files, const fs::path& root, 
         (void)files.remove_all(temp);
         return staged;
     }
-    std::vector<Undo> undo;
+    std::vector<content::FileUndo> undo;
     undo.reserve(writes.size());
     auto applied = apply(files, root, temp, writes, undo);
     if (applied) {
         (void)files.remove_all(temp);
         return ok();
     }
-    if (roll_back(files, undo)) {
+    if (content::roll_back(files, undo) == 0) {
         (void)files.remove_all(temp);
         return applied;
     }
