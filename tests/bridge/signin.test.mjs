@@ -1,13 +1,12 @@
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { createHash, X509Certificate } from "node:crypto";
+import { createHash } from "node:crypto";
 import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { connect } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { describe, it } from "node:test";
 import { makeHome } from "./harness.mjs";
-import { testCertificates } from "./https_services.mjs";
 import { BUILT_IN_CLIENT_ID, PLAYER, json, skinPng, startSigninServices } from "./signin_services.mjs";
 import { followAuthorize, openedAddress, parseAuthorize, startSigninBridge } from "./signin_flow.mjs";
 
@@ -73,17 +72,13 @@ function rawRequest(port, bytes, { idle = false } = {}) {
   });
 }
 
-const spki = () => createHash("sha256")
-  .update(new X509Certificate(testCertificates().cert).publicKey.export({ type: "spki", format: "der" }))
-  .digest("base64");
-
 // Headless chromium loads the address with every service host mapped to the stand-in; resolves with the page's DOM.
 function chromium(services, address) {
   const profile = mkdtempSync(join(tmpdir(), "kest-chromium-"));
   return new Promise((resolve, reject) => {
     const child = spawn("/usr/bin/chromium", [
       "--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run", `--user-data-dir=${profile}`,
-      ...services.chromiumArgs(), `--ignore-certificate-errors-spki-list=${spki()}`, "--dump-dom", address,
+      ...services.chromiumArgs(), "--dump-dom", address,
     ], { stdio: ["ignore", "pipe", "ignore"] });
     let dom = "";
     child.stdout.on("data", (chunk) => (dom += chunk));

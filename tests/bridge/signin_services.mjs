@@ -2,6 +2,7 @@
 // authorize page and token endpoint, Xbox Live, XSTS, the Minecraft services, the texture host
 // and the two public profile endpoints. Every route has a default reply of a working sign-in
 // and can be scripted per test; each request is logged with its body.
+import { createHash, X509Certificate } from "node:crypto";
 import { startHttpsServer, testCertificates } from "./https_services.mjs";
 
 export const HOSTS = {
@@ -98,6 +99,11 @@ function routeOf(host, method, path) {
   return null;
 }
 
+// The SHA-256 of the test server certificate's public key, as chromium's SPKI list takes it.
+const serverKeyHash = () => createHash("sha256")
+  .update(new X509Certificate(testCertificates().cert).publicKey.export({ type: "spki", format: "der" }))
+  .digest("base64");
+
 // Starts the services. `routes` replaces default handlers: handler(req, res, {path, query, body, form}).
 export async function startSigninServices(routes = {}) {
   const table = { ...defaultRoutes(), ...routes };
@@ -129,6 +135,9 @@ export async function startSigninServices(routes = {}) {
       ...Object.values(HOSTS).flatMap((host) => ["--connect-to", server.connectTo(host)]),
     ],
     // chromium switches: every service host resolved to this server, the test CA's certificate trusted by key
-    chromiumArgs: () => [`--host-resolver-rules=${Object.values(HOSTS).map((host) => `MAP ${host}:443 127.0.0.1:${server.port}`).join(",")}`],
+    chromiumArgs: () => [
+      `--host-resolver-rules=${Object.values(HOSTS).map((host) => `MAP ${host}:443 127.0.0.1:${server.port}`).join(",")}`,
+      `--ignore-certificate-errors-spki-list=${serverKeyHash()}`,
+    ],
   };
 }

@@ -2,7 +2,6 @@
 // opener is a headless chromium with every service host mapped to the stand-in, the refresh
 // token lands in the desktop session's keyring, and a second start restores the account.
 import assert from "node:assert/strict";
-import { createHash, X509Certificate } from "node:crypto";
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -17,10 +16,6 @@ const SKIN = Buffer.from(SKIN_BASE64, "base64");
 // its pixel at (8, 8), the face's top-left corner (the hat layer is clear there)
 const FACE_CORNER = [43, 29, 20, 255];
 
-const spki = () => createHash("sha256")
-  .update(new X509Certificate(testCertificates().cert).publicKey.export({ type: "spki", format: "der" }))
-  .digest("base64");
-
 // xdg-open for the launcher: logs the address and loads it in headless chromium, as the
 // player's browser would; the page chromium ended on is written next to the log.
 function browserOpener(services) {
@@ -28,7 +23,7 @@ function browserOpener(services) {
   const log = join(dir, "opened.log");
   const quote = (text) => `'${text.replaceAll("'", "'\\''")}'`;
   const args = ["--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run", `--user-data-dir=${join(dir, "profile")}`,
-    ...services.chromiumArgs(), `--ignore-certificate-errors-spki-list=${spki()}`, "--dump-dom"].map(quote).join(" ");
+    ...services.chromiumArgs(), "--dump-dom"].map(quote).join(" ");
   writeFileSync(join(dir, "xdg-open"),
     `#!/bin/sh\nprintf '%s\\n' "$1" >> ${quote(log)}\n` +
     `/usr/bin/chromium ${args} "$1" > ${quote(join(dir, "page.html"))} 2>/dev/null &\n`);
