@@ -5,23 +5,12 @@ import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, describe, it } from "node:test";
-import { OP, startPeer } from "../bridge/discord_peer.mjs";
+import { OP, answerNormally, startPeer } from "../bridge/discord_peer.mjs";
 import { startLauncher, waitFor } from "./webdriver.mjs";
 
 const WAITING = "Warte auf Discord Desktop – Aktivitätsanzeige muss erlaubt sein";
 const CONNECTED = "Mit Discord verbunden · Im Launcher";
 const OFF = "Ausgeschaltet";
-
-// The peer's script: READY on the handshake, then every activity request acknowledged.
-async function answerAll(conn) {
-  if (!(await conn.frame(0))) return;
-  conn.ready();
-  for (let n = 1; ; n++) {
-    const request = await conn.frame(n, 60000).catch(() => null);
-    if (!request) return;
-    if (request.json?.cmd === "SET_ACTIVITY") conn.acknowledge(request);
-  }
-}
 
 const statusText = (launcher) => launcher.execute("return document.querySelector('.setting-status')?.textContent ?? null");
 
@@ -55,7 +44,7 @@ describe("Discord presence in the settings", () => {
     assert.equal(await waitFor(async () => (await statusText(launcher)) === WAITING && WAITING, { what: "waiting" }), WAITING);
 
     // a client appears: the worker's next attempt finds it, the page's next poll shows it
-    peer = await startPeer({ folder: run, onConnection: answerAll });
+    peer = await startPeer({ folder: run, onConnection: answerNormally });
     await waitFor(async () => (await statusText(launcher)) === CONNECTED, { timeout: 30000, what: "connected" });
     const conn = peer.connections[0];
     assert.equal((await conn.frame(0)).op, OP.handshake);
