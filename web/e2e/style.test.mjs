@@ -6,6 +6,18 @@ const env = withDistBrowser();
 
 const frameBackground = (page) => page.locator(".app-shell").evaluate((el) => getComputedStyle(el).backgroundColor);
 
+// The frame's colour once its 0.24 s transition is over: CSS transitions run on real time, not on
+// the page's fake clock, so a loaded machine may still be inside it. Gives the last colour seen.
+async function settledBackground(page, expected, timeoutMs = 3000) {
+  const end = Date.now() + timeoutMs;
+  let colour = await frameBackground(page);
+  while (colour !== expected && Date.now() < end) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    colour = await frameBackground(page);
+  }
+  return colour;
+}
+
 describe("visual style", () => {
   it("follows the glass setting in the workspace and keeps 0.74 before it", async () => {
     for (const [glass, colour] of [
@@ -22,7 +34,7 @@ describe("visual style", () => {
       await app.page.getByRole("button", { name: "Ohne Anmeldung ansehen" }).click();
       await app.page.locator(".workspace").waitFor();
       await app.page.clock.runFor(300);
-      assert.equal(await frameBackground(app.page), colour, `glass ${glass}`);
+      assert.equal(await settledBackground(app.page, colour), colour, `glass ${glass}`);
       assert.equal(await app.page.evaluate(() => getComputedStyle(document.body).backgroundImage), "none", "desktop page is transparent");
       await app.close();
     }
