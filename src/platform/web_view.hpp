@@ -23,6 +23,8 @@ struct WindowSettings {
     bool resizable = true;
     bool visible = true;
     std::uint8_t background[4] = {0, 0, 0, 0};  // r g b a
+    // what a transparent window shows while no compositing manager blends it with the desktop
+    std::uint8_t opaque_background[3] = {0, 0, 0};  // r g b
     bool developer_tools = false;
     bool zoom_hotkeys = false;
 };

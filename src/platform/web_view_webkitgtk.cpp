@@ -1,5 +1,6 @@
-// The window shell on GTK 3 and WebKitGTK 4.1: one undecorated transparent window, our own
-// URI scheme serving the assets, script messages carrying calls, evaluate_javascript events.
+// The window shell on GTK 3 and WebKitGTK 4.1: one undecorated window, transparent while the screen
+// is composited, our own URI scheme serving the assets, script messages carrying calls,
+// evaluate_javascript events, and German script dialogs.
 
 #include "platform/desktop.hpp"
 #include "platform/file_dialog.hpp"
@@ -109,9 +110,14 @@ public:
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     std::string label;
+    std::string title;
     std::string token;
     std::unique_ptr<GtkShellWindow> shell_window;
     std::atomic<int> exit_code{0};
+    bool rgba = false;
+    GdkRGBA background{};
+    GdkRGBA opaque_background{};
+    WebKitUserStyleSheet* opaque_sheet = nullptr;
     // the last primary-button press in the page, for window dragging
     guint press_button = 0;
     gint press_x = 0;
@@ -326,12 +332,87 @@ void download_started(WebKitWebContext*, WebKitDownload* download, gpointer)
     g_signal_connect(download, "decide-destination", G_CALLBACK(choose_download_destination), nullptr);
 }
 
+// The view (without accelerated compositing) blends what it paints with less than full alpha over
+// its earlier pixels, so translucent parts keep ghosts of closed dialogs; without a compositing
+// manager nothing shows the desktop through them either. Then the view paints an opaque backdrop
+// in the tint colour and the page learns it through the custom property --opaque-window (1 on the
+// root element), so that its frame paints at full alpha. The RGBA visual stays, so a compositor
+// that starts later only needs the transparent background back.
+void apply_backdrop(WebKitApp& app)
+{
+    const bool see_through = app.rgba && gdk_screen_is_composited(gtk_widget_get_screen(app.window));
+    webkit_web_view_set_background_color(app.view, see_through ? &app.background : &app.opaque_background);
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(app.view);
+    if (!app.opaque_sheet)
+        app.opaque_sheet = webkit_user_style_sheet_new(":root { --opaque-window: 1; }", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                       WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+    webkit_user_content_manager_remove_style_sheet(content, app.opaque_sheet);
+    if (!see_through)
+        webkit_user_content_manager_add_style_sheet(content, app.opaque_sheet);
+}
+
+void composited_changed(GdkScreen*, gpointer data) { apply_backdrop(*static_cast<WebKitApp*>(data)); }
+
+// alert, confirm, prompt and beforeunload in a German dialog of our own instead of the engine's
+// "JavaScript - <address>" window with English buttons; the page waits until it is answered.
+// A WebDriver session reads its message but cannot accept or dismiss it.
+void script_dialog_answered(GtkDialog* box, gint response, gpointer data)
+{
+    auto* dialog = static_cast<WebKitScriptDialog*>(data);
+    const bool confirmed = response == GTK_RESPONSE_OK;
+    switch (webkit_script_dialog_get_dialog_type(dialog)) {
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+        webkit_script_dialog_confirm_set_confirmed(dialog, confirmed);
+        break;
+    case WEBKIT_SCRIPT_DIALOG_PROMPT:
+        if (confirmed) {
+            auto* entry = GTK_ENTRY(g_object_get_data(G_OBJECT(box), "entry"));
+            webkit_script_dialog_prompt_set_text(dialog, gtk_entry_get_text(entry));
+        }
+        break;
+    case WEBKIT_SCRIPT_DIALOG_ALERT:
+        break;
+    }
+    gtk_widget_destroy(GTK_WIDGET(box));
+    webkit_script_dialog_close(dialog);
+    webkit_script_dialog_unref(dialog);
+}
+
+gboolean show_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data)
+{
+    auto* app = static_cast<WebKitApp*>(data);
+    const auto type = webkit_script_dialog_get_dialog_type(dialog);
+    const bool leaving = type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM;
+    const char* message = leaving ? "Diese Seite verlassen?" : webkit_script_dialog_get_message(dialog);
+    const auto flags = static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT);
+    GtkWidget* box = gtk_message_dialog_new(GTK_WINDOW(app->window), flags, GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s",
+                                            message ? message : "");
+    gtk_window_set_title(GTK_WINDOW(box), app->title.c_str());
+    if (type != WEBKIT_SCRIPT_DIALOG_ALERT)
+        gtk_dialog_add_button(GTK_DIALOG(box), "Abbrechen", GTK_RESPONSE_CANCEL);
+    gtk_dialog_add_button(GTK_DIALOG(box), leaving ? "Verlassen" : "OK", GTK_RESPONSE_OK);
+    gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+    if (type == WEBKIT_SCRIPT_DIALOG_PROMPT) {
+        GtkWidget* entry = gtk_entry_new();
+        gtk_entry_set_text(GTK_ENTRY(entry), webkit_script_dialog_prompt_get_default_text(dialog));
+        gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
+        gtk_box_pack_end(GTK_BOX(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box))), entry, FALSE, FALSE, 0);
+        g_object_set_data(G_OBJECT(box), "entry", entry);
+    }
+    webkit_script_dialog_ref(dialog);
+    g_signal_connect(box, "response", G_CALLBACK(script_dialog_answered), dialog);
+    gtk_widget_show_all(box);
+    return TRUE;
+}
+
 WebKitApp::~WebKitApp() = default;
 
 bool WebKitApp::open(const WindowSettings& settings, ShellHost& shell_host, std::string& error)
 {
     host = &shell_host;
     label = settings.label;
+    title = settings.title;
     token = random_token();
     shell_window = std::make_unique<GtkShellWindow>(*this);
 
@@ -377,12 +458,14 @@ bool WebKitApp::open(const WindowSettings& settings, ShellHost& shell_host, std:
         return false;
     }
     view = WEBKIT_WEB_VIEW(created);
-    const GdkRGBA background{settings.background[0] / 255.0, settings.background[1] / 255.0, settings.background[2] / 255.0,
-                             settings.background[3] / 255.0};
-    webkit_web_view_set_background_color(view, &background);
+    background = {settings.background[0] / 255.0, settings.background[1] / 255.0, settings.background[2] / 255.0,
+                  settings.background[3] / 255.0};
+    opaque_background = {settings.opaque_background[0] / 255.0, settings.opaque_background[1] / 255.0,
+                         settings.opaque_background[2] / 255.0, 1.0};
     g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), this);
     g_signal_connect(view, "create", G_CALLBACK(refuse_new_view), this);
     g_signal_connect(view, "button-press-event", G_CALLBACK(remember_press), this);
+    g_signal_connect(view, "script-dialog", G_CALLBACK(show_script_dialog), this);
 #ifdef KEST_AUTOMATION
     g_signal_connect(view, "close", G_CALLBACK(view_closed), this);
 #endif
@@ -401,9 +484,15 @@ bool WebKitApp::open(const WindowSettings& settings, ShellHost& shell_host, std:
         gtk_window_set_position(gtk_window, GTK_WIN_POS_CENTER);
     if (settings.transparent) {
         GdkScreen* screen = gtk_widget_get_screen(window);
-        if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen))
+        if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen)) {
             gtk_widget_set_visual(window, visual);
+            rgba = true;
+        }
         gtk_widget_set_app_paintable(window, TRUE);
+        apply_backdrop(*this);
+        g_signal_connect(screen, "composited-changed", G_CALLBACK(composited_changed), this);
+    } else {
+        webkit_web_view_set_background_color(view, &background);
     }
     gtk_window_set_accept_focus(gtk_window, TRUE);
     gtk_window_set_focus_on_map(gtk_window, settings.focused);

@@ -85,6 +85,8 @@ AppContext build_app_context(const AssetTable& assets)
     window.developer_tools = build::kDeveloperTools;
     window.zoom_hotkeys = false;
     config.main_window_effect = WindowEffect{"acrylic", {6, 10, 18, 18}, false};
+    for (int i = 0; i < 3; ++i)
+        window.opaque_background[i] = config.main_window_effect.tint[i];
 
     config.content_security_policy = content_security_policy(build::kModrinthApiOrigin, build::kModrinthCdnOrigin);
     config.dev_server = DevServer{"http", "127.0.0.1", 1420, "/"};

@@ -106,6 +106,8 @@ export async function startLauncher({ env = {}, binary = LAUNCHER, recordExit = 
         args: [name, args],
       }),
     url: () => request("GET", s("/url")),
+    // the message of an open script dialog
+    alertText: () => request("GET", s("/alert/text")),
     rect: () => request("GET", s("/window/rect")),
     setRect: (rect) => request("POST", s("/window/rect"), rect),
     find: (css) => request("POST", s("/element"), { using: "css selector", value: css }),
@@ -147,4 +149,11 @@ export function screenPixel(x, y) {
 export function xprop(title, property) {
   const id = execFileSync("xdotool", ["search", "--name", `^${title}$`], { encoding: "utf8" }).trim().split("\n")[0];
   return execFileSync("xprop", ["-id", id, property], { encoding: "utf8" });
+}
+
+// A rectangle of the X screen as raw RGB bytes, row by row.
+export function screenRegion({ x, y, width, height }) {
+  return execFileSync("import", ["-window", "root", "-crop", `${width}x${height}+${x}+${y}`, "-depth", "8", "rgb:-"], {
+    maxBuffer: 64 * 1024 * 1024,
+  });
 }
