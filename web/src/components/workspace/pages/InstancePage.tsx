@@ -1,6 +1,7 @@
 // Page "instance": hero, actions, and the tabs content and settings of one instance.
 import { ArrowLeft, Ellipsis, FolderOpen, Package, Play, Plus, Upload } from "lucide-react";
 import { call } from "../../../bridge/bridge";
+import { fileCount } from "../../../logic/content/texts";
 import type { LauncherInstance } from "../../../logic/records";
 import { acceptedName, contentSorts, contentTypeLabels, loaderNames, sortContent, type ContentSort } from "../display";
 import type { LauncherApi, Page } from "../launcherApi";
@@ -218,7 +219,7 @@ function InstanceContent({ api, instance, content, busy, sort, setSort }: Instan
                 <div className="content-text">
                   <strong>{item.title}</strong>
                   <small>
-                    {contentTypeLabels[item.type]} · {item.versionName} · {item.files.length} Datei(en)
+                    {contentTypeLabels[item.type]} · {item.versionName} · {fileCount(item.files.length, "Datei(en)")}
                   </small>
                 </div>
                 <span className={`content-status ${status}`}>
