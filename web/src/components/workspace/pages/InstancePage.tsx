@@ -38,7 +38,9 @@ export function InstancePage(props: InstancePageProps) {
       <button type="button" className="text-button back-link" onClick={() => props.setPage("library")}>
         <ArrowLeft size={13} aria-hidden="true" /> Meine Instanzen
       </button>
-      <header key={instance.id} className={`instance-hero instance-enter landscape-${instance.cover}`}>
+      {/* rebuilt per instance so that its entry animation replays; the keys of the hero and of the
+          settings tab differ, as siblings with one key would leave the old hero in the page */}
+      <header key={`hero ${instance.id}`} className={`instance-hero instance-enter landscape-${instance.cover}`}>
         {instance.coverImage ? (
           <img className="cover-image" src={instance.coverImage} alt="" />
         ) : (
@@ -109,7 +111,7 @@ export function InstancePage(props: InstancePageProps) {
         ))}
       </div>
       {tab === "settings" ? (
-        <InstanceSettings key={instance.id} api={api} instance={instance} />
+        <InstanceSettings key={`settings ${instance.id}`} api={api} instance={instance} />
       ) : (
         <InstanceContent api={api} instance={instance} content={content} busy={busy} sort={props.sort} setSort={props.setSort} />
       )}
