@@ -301,7 +301,7 @@ describe("prism discovery", { concurrency: false }, () => {
       async (bridge, home) => {
         assert.deepEqual(await bridge.call("open_prism_download"), { ok: null });
         await until(() => existsSync(join(home.root, "opened.txt")));
-        assert.equal(readFileSync(join(home.root, "opened.txt"), "utf8"), "https://prismlauncher.org/download/windows/\n");
+        assert.equal(readFileSync(join(home.root, "opened.txt"), "utf8"), "https://prismlauncher.org/download/linux/\n");
       },
     );
   });
