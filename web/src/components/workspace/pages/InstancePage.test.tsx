@@ -20,6 +20,8 @@ const instance = (n: number): LauncherInstance => ({
   createdAt: "2026-01-01T10:00:00.000Z",
   content: [],
   lumoPack: false,
+  lumoDisabled: [],
+  missingPresetMods: [],
 });
 
 function Owner({ shown }: { shown: LauncherInstance }) {
