@@ -55,6 +55,9 @@ function useWorkspaceView(): WorkspaceView | undefined {
 }
 
 export const STARTUP_MIN_MS = 650;
+/** Performance marks for the start-up benchmark: the start-up screen's mount and the gate opening. */
+export const STARTUP_MOUNT_MARK = "kest-startup-mount";
+export const STARTUP_GATE_MARK = "kest-startup-gate";
 export const SWITCH_BAR_MS = 500;
 export const UPDATE_CHECK_DELAY_MS = 2000;
 
@@ -86,6 +89,10 @@ export function LauncherApp({ store: givenStore, modrinth = defaultModrinth }: L
   const [saveError, setSaveError] = useState("");
   const [gate, setGate] = useState(false);
   const mountTime = useRef(performance.now());
+  useEffect(() => {
+    if (performance.getEntriesByName(STARTUP_MOUNT_MARK).length === 0)
+      performance.mark(STARTUP_MOUNT_MARK, { startTime: mountTime.current });
+  }, []);
 
   const [page, setPage] = useState<Page>("home");
   const [selectedId, setSelectedId] = useState("");
@@ -194,7 +201,10 @@ export function LauncherApp({ store: givenStore, modrinth = defaultModrinth }: L
   useEffect(() => {
     if (gate || !gateReady) return;
     const timer = setTimeout(
-      () => setGate(true),
+      () => {
+        performance.mark(STARTUP_GATE_MARK);
+        setGate(true);
+      },
       Math.max(0, STARTUP_MIN_MS - (performance.now() - mountTime.current)),
     );
     return () => clearTimeout(timer);
