@@ -36,7 +36,7 @@ async function launcherWith(document, env = {}) {
   if (await launcher.execute("return !!document.querySelector('.login-screen')")) {
     await launcher.execute("[...document.querySelectorAll('button')].find((b) => b.textContent.includes('Ohne Anmeldung ansehen')).click()");
   }
-  await waitFor(async () => launcher.execute("return !!document.querySelector('.skin-stage')"), { what: "skin stage" });
+  await waitFor(async () => launcher.execute("return !!document.querySelector('.skin-canvas')"), { what: "skin stage" });
   return launcher;
 }
 

@@ -33,18 +33,21 @@ import {
 } from "./launcherApi";
 import { authApi, FirstRunWizard, SignInScreen, useDiscordStatus, useUpdateStatus } from "./slots/start";
 
-// The workspace with its pages and dialogs is a chunk of its own, fetched at start-up beside the
-// state document, so the first script stays small; the start-up screen stays until it is there.
+// The workspace with its pages and dialogs is a chunk of its own, fetched once the start-up screen
+// has mounted (beside the state document), so neither the first script nor the page's load waits
+// for it; the start-up screen stays until it is there.
 type WorkspaceView = typeof import("./Workspace").Workspace;
 let loadedWorkspace: WorkspaceView | undefined;
-const workspaceLoad = import("./Workspace").then((module) => (loadedWorkspace = module.Workspace));
+let workspaceLoad: Promise<WorkspaceView> | undefined;
+const loadWorkspace = () =>
+  (workspaceLoad ??= import("./Workspace").then((module) => (loadedWorkspace = module.Workspace)));
 
 function useWorkspaceView(): WorkspaceView | undefined {
   const [view, setView] = useState(() => loadedWorkspace);
   useEffect(() => {
     if (view) return;
     let current = true;
-    void workspaceLoad.then((loaded) => {
+    void loadWorkspace().then((loaded) => {
       if (current) setView(() => loaded);
     });
     return () => {
