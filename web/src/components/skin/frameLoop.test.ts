@@ -54,12 +54,12 @@ describe("FrameLoop", () => {
     expect(screen.waiting).toBe(0);
   });
 
-  it("draws the idle motion at 30 frames per second, a change at once", () => {
+  it("draws the idle motion at 20 frames per second, a change at once", () => {
     const { screen, deltas, loop } = stage(() => "motion");
     loop.invalidate();
     screen.run(60);
-    expect(deltas.length).toBe(30);
-    expect(deltas.slice(1).every((d) => Math.abs(d - 1 / 30) < 1e-6)).toBe(true);
+    expect(deltas.length).toBe(20);
+    expect(deltas.slice(1).every((d) => Math.abs(d - 1 / 20) < 1e-6)).toBe(true);
     deltas.length = 0;
     screen.run(1);
     const drawn = deltas.length;

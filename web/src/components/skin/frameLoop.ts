@@ -4,8 +4,9 @@
 /** What the frame just drawn asks of the next: nothing, the idle motion, or an eased change. */
 export type Next = "still" | "motion" | "moving";
 
-/** The idle motion (breathing, sway, cape) is slow; 30 frames per second show it smoothly. */
-export const MOTION_FRAME_MS = 1000 / 30;
+/** The idle motion (breathing, sway, cape) is slow: at 20 frames per second no part moves more than
+ * about a pixel and a half from one frame to the next. */
+export const MOTION_FRAME_MS = 1000 / 20;
 // frame times jitter; a frame this much early still counts as due
 const EARLY_MS = 2;
 
