@@ -1,5 +1,6 @@
 // The download list of this session, shown in the settings page's category "Downloads".
 import { jobTitle, progressLine, type DownloadJob } from "../../logic/content/jobs";
+import "./downloads.css";
 
 const LISTED_PATHS = 80;
 
