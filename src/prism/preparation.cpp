@@ -188,13 +188,18 @@ bool has_fabric_api(const FileSet& file_set)
     return false;
 }
 
+bool is_missing(platform::Files& files, const fs::path& path)
+{
+    auto there = files.status(path);
+    return !there || there->kind == platform::EntryKind::missing;
+}
+
 // Digest of the file at `path` in the game folder, or none when nothing is there.
 Result<std::optional<std::string>> present_digest(platform::Files& files, const fs::path& path)
 {
     if (auto refused = core::reject_reparse_points(files, path); !refused)
         return std::move(refused).error();
-    auto there = files.status(path);
-    if (!there || there->kind == platform::EntryKind::missing)
+    if (is_missing(files, path))
         return std::optional<std::string>();
     auto bytes = core::read_file_limited(files, path, kContentFileLimit);
     if (!bytes)
@@ -230,6 +235,21 @@ Result<void> check_conflicts(platform::Files& files, const fs::path& game_folder
             return fail(path + msg::kChangedBeforeRemove);
     }
     return ok();
+}
+
+// Files the launcher placed that the user switched off in Prism, which appends ".disabled" to
+// the name: both names stay as they are, and the record keeps the file as placed, so that it
+// is handled as before once the user switches it on again.
+std::set<std::string> switched_off_in_prism(platform::Files& files, const fs::path& game_folder, const FileSet& new_set,
+                                            const std::map<std::string, std::string>& old_set)
+{
+    std::set<std::string> switched_off;
+    for (const auto& [path, bytes] : new_set) {
+        (void)bytes;
+        if (old_set.count(path) && is_missing(files, game_folder / path) && !is_missing(files, game_folder / (path + ".disabled")))
+            switched_off.insert(path);
+    }
+    return switched_off;
 }
 
 }  // namespace
@@ -327,6 +347,9 @@ Result<PreparedInstance> prepare_prism_instance(platform::Files& files, const fs
 
     if (auto conflicts = check_conflicts(files, game, digests, old_set); !conflicts)
         return std::move(conflicts).error();
+    const std::set<std::string> switched_off = switched_off_in_prism(files, game, *new_set, old_set);
+    for (const auto& path : switched_off)
+        digests[path] = old_set.at(path);
 
     if (auto created = core::create_directories(files, game); !created)
         return std::move(created).error();
@@ -348,7 +371,8 @@ Result<PreparedInstance> prepare_prism_instance(platform::Files& files, const fs
     if (auto copies = plan_override_copies(files, instance, content_folder, game, banner_wins, plan); !copies)
         return std::move(copies).error();
     for (auto& [path, bytes] : *new_set)
-        plan.push_back(InstanceWrite{"minecraft/" + path, std::move(bytes)});
+        if (!switched_off.count(path))
+            plan.push_back(InstanceWrite{"minecraft/" + path, std::move(bytes)});
     for (const auto& [path, digest] : old_set) {
         (void)digest;
         if (!new_set->count(path))

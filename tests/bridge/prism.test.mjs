@@ -3,7 +3,7 @@
 // stand-in they start, since the process check looks at every process of the machine.
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
-import { chmodSync, copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { chmodSync, copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, renameSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, it } from "node:test";
 import { BUILD, ROOT, withBridge } from "./harness.mjs";
@@ -69,104 +69,112 @@ function listTree(root) {
   return out.sort();
 }
 
+// A bridge with the stand-in installed and the survival instance saved; ends the stand-in it
+// recorded, whatever the test's outcome.
+async function withStandIn({ sleepMs, settings }, body) {
+  let record;
+  await withBridge(
+    {
+      prepare: (home) => {
+        record = join(home.root, "stand-in.json");
+        installStandIn(home);
+        saveState(home, survival(home), settings);
+        return { KEST_STAND_IN_RECORD: record, KEST_STAND_IN_SLEEP_MS: sleepMs };
+      },
+    },
+    async (bridge, home) => {
+      try {
+        await body(bridge, home, record);
+      } finally {
+        await endStandIn(record);
+      }
+    },
+  );
+}
+
 describe("prism launch", { concurrency: false }, () => {
   it("prepares and starts an instance, then refuses while the stand-in runs", async () => {
-    let record;
-    await withBridge(
-      {
-        prepare: (home) => {
-          record = join(home.root, "stand-in.json");
-          installStandIn(home);
-          saveState(home, survival(home));
-          return { KEST_STAND_IN_RECORD: record, KEST_STAND_IN_SLEEP_MS: "30000" };
-        },
-      },
-      async (bridge, home) => {
-        try {
-          const prismData = join(home.dataDir, "prism");
-          const target = join(prismData, "instances", FOLDER);
-          const reply = await bridge.call("launch_with_prism", { instanceId: ID });
-          assert.deepEqual(reply, { ok: { instanceId: FOLDER, gameDirectory: join(target, "minecraft"), message: HAND_OVER } });
+    await withStandIn({ sleepMs: "30000" }, async (bridge, home, record) => {
+      const prismData = join(home.dataDir, "prism");
+      const target = join(prismData, "instances", FOLDER);
+      const reply = await bridge.call("launch_with_prism", { instanceId: ID });
+      assert.deepEqual(reply, { ok: { instanceId: FOLDER, gameDirectory: join(target, "minecraft"), message: HAND_OVER } });
 
-          assert.deepEqual(listTree(join(prismData, "instances")), [
-            `${FOLDER}/`,
-            `${FOLDER}/instance.cfg`,
-            `${FOLDER}/kest-managed.json`,
-            `${FOLDER}/minecraft/`,
-            `${FOLDER}/minecraft/config/`,
-            `${FOLDER}/minecraft/config/kest-banner-selection.json`,
-            `${FOLDER}/minecraft/mods/`,
-            `${FOLDER}/minecraft/mods/fabric-api-0.164.0+26.3.jar`,
-            `${FOLDER}/minecraft/mods/kest-core-mc26.3-0.3.0-test.12.jar`,
-            `${FOLDER}/minecraft/mods/sodium.jar`,
-            `${FOLDER}/mmc-pack.json`,
-          ]);
-          assert.equal(readFileSync(join(target, "mmc-pack.json"), "utf8"),
-            '{\n  "components": [\n    {\n      "important": true,\n      "uid": "net.minecraft",\n      "version": "26.3"\n    },\n' +
-            '    {\n      "uid": "net.fabricmc.intermediary",\n      "version": "26.3"\n    },\n' +
-            '    {\n      "uid": "net.fabricmc.fabric-loader",\n      "version": "0.19.5"\n    }\n  ],\n  "formatVersion": 1\n}');
-          assert.equal(readFileSync(join(target, "instance.cfg"), "utf8"),
-            '[General]\nConfigVersion=1.2\nname="Kest · Survival"\nOverrideMemory=true\nMinMemAlloc=512\nMaxMemAlloc=4096\nInstanceType=OneSix\n');
-          assert.deepEqual(readFileSync(join(target, "minecraft/mods/kest-core-mc26.3-0.3.0-test.12.jar")), CORE);
-          assert.deepEqual(readFileSync(join(target, "minecraft/mods/fabric-api-0.164.0+26.3.jar")), FABRIC);
-          assert.equal(readFileSync(join(target, "minecraft/config/kest-banner-selection.json"), "utf8"),
-            `{"pixels":"","preset":"ice","revision":"${REVISION}"}`);
-          assert.equal(readFileSync(join(target, "kest-managed.json"), "utf8"),
-            `{\n  "owner": "${ID}",\n  "files": {\n` +
-            `    "mods/fabric-api-0.164.0+26.3.jar": "${sha512(FABRIC)}",\n` +
-            `    "mods/kest-core-mc26.3-0.3.0-test.12.jar": "${sha512(CORE)}",\n` +
-            `    "mods/sodium.jar": "${sha512("sodium bytes")}"\n  }\n}`);
+      assert.deepEqual(listTree(join(prismData, "instances")), [
+        `${FOLDER}/`,
+        `${FOLDER}/instance.cfg`,
+        `${FOLDER}/kest-managed.json`,
+        `${FOLDER}/minecraft/`,
+        `${FOLDER}/minecraft/config/`,
+        `${FOLDER}/minecraft/config/kest-banner-selection.json`,
+        `${FOLDER}/minecraft/mods/`,
+        `${FOLDER}/minecraft/mods/fabric-api-0.164.0+26.3.jar`,
+        `${FOLDER}/minecraft/mods/kest-core-mc26.3-0.3.0-test.12.jar`,
+        `${FOLDER}/minecraft/mods/sodium.jar`,
+        `${FOLDER}/mmc-pack.json`,
+      ]);
+      assert.equal(readFileSync(join(target, "mmc-pack.json"), "utf8"),
+        '{\n  "components": [\n    {\n      "important": true,\n      "uid": "net.minecraft",\n      "version": "26.3"\n    },\n' +
+        '    {\n      "uid": "net.fabricmc.intermediary",\n      "version": "26.3"\n    },\n' +
+        '    {\n      "uid": "net.fabricmc.fabric-loader",\n      "version": "0.19.5"\n    }\n  ],\n  "formatVersion": 1\n}');
+      assert.equal(readFileSync(join(target, "instance.cfg"), "utf8"),
+        '[General]\nConfigVersion=1.2\nname="Kest · Survival"\nOverrideMemory=true\nMinMemAlloc=512\nMaxMemAlloc=4096\nInstanceType=OneSix\n');
+      assert.deepEqual(readFileSync(join(target, "minecraft/mods/kest-core-mc26.3-0.3.0-test.12.jar")), CORE);
+      assert.deepEqual(readFileSync(join(target, "minecraft/mods/fabric-api-0.164.0+26.3.jar")), FABRIC);
+      assert.equal(readFileSync(join(target, "minecraft/config/kest-banner-selection.json"), "utf8"),
+        `{"pixels":"","preset":"ice","revision":"${REVISION}"}`);
+      assert.equal(readFileSync(join(target, "kest-managed.json"), "utf8"),
+        `{\n  "owner": "${ID}",\n  "files": {\n` +
+        `    "mods/fabric-api-0.164.0+26.3.jar": "${sha512(FABRIC)}",\n` +
+        `    "mods/kest-core-mc26.3-0.3.0-test.12.jar": "${sha512(CORE)}",\n` +
+        `    "mods/sodium.jar": "${sha512("sodium bytes")}"\n  }\n}`);
 
-          await until(() => existsSync(record));
-          const started = JSON.parse(readFileSync(record, "utf8"));
-          assert.deepEqual(started.argv, [join(home.env.HOME, ".local", "bin", "prismlauncher"), "--dir", prismData, "--launch", FOLDER]);
-          assert.deepEqual(started.streams, ["/dev/null", "/dev/null", "/dev/null"]);
-          assert.deepEqual(started.descriptors, [0, 1, 2]);
+      await until(() => existsSync(record));
+      const started = JSON.parse(readFileSync(record, "utf8"));
+      assert.deepEqual(started.argv, [join(home.env.HOME, ".local", "bin", "prismlauncher"), "--dir", prismData, "--launch", FOLDER]);
+      assert.deepEqual(started.streams, ["/dev/null", "/dev/null", "/dev/null"]);
+      assert.deepEqual(started.descriptors, [0, 1, 2]);
 
-          // the stand-in sleeps: both commands refuse before reading or writing anything
-          const before = listTree(prismData);
-          assert.deepEqual(await bridge.call("open_prism_setup", { instanceId: ID }), { err: RUNNING_SETUP });
-          assert.deepEqual(await bridge.call("launch_with_prism", { instanceId: ID }), { err: RUNNING_LAUNCH });
-          assert.deepEqual(listTree(prismData), before);
-          // the operation lock is free again: a content command that only tries it gets through
-          assert.deepEqual(await bridge.call("set_content_enabled", { instanceId: ID, paths: [], enabled: true }), { ok: null });
-        } finally {
-          await endStandIn(record);
-        }
-      },
-    );
+      // the stand-in sleeps: both commands refuse before reading or writing anything
+      const before = listTree(prismData);
+      assert.deepEqual(await bridge.call("open_prism_setup", { instanceId: ID }), { err: RUNNING_SETUP });
+      assert.deepEqual(await bridge.call("launch_with_prism", { instanceId: ID }), { err: RUNNING_LAUNCH });
+      assert.deepEqual(listTree(prismData), before);
+      // the operation lock is free again: a content command that only tries it gets through
+      assert.deepEqual(await bridge.call("set_content_enabled", { instanceId: ID, paths: [], enabled: true }), { ok: null });
+    });
   });
 
   it("opens Prism with the data folder only, and updates the instance on the next call", async () => {
-    let record;
-    await withBridge(
-      {
-        prepare: (home) => {
-          record = join(home.root, "stand-in.json");
-          installStandIn(home);
-          saveState(home, survival(home), {});
-          return { KEST_STAND_IN_RECORD: record, KEST_STAND_IN_SLEEP_MS: "0" };
-        },
-      },
-      async (bridge, home) => {
-        try {
-          const prismData = join(home.dataDir, "prism");
-          assert.equal((await bridge.call("open_prism_setup", { instanceId: ID })).ok.instanceId, FOLDER);
-          await until(() => existsSync(record));
-          assert.deepEqual(JSON.parse(readFileSync(record, "utf8")).argv.slice(1), ["--dir", prismData]);
-          await endStandIn(record);
-          // no banner in the settings: no banner file
-          const game = join(prismData, "instances", FOLDER, "minecraft");
-          assert.equal(existsSync(join(game, "config", "kest-banner-selection.json")), false);
-          writeFileSync(join(game, "mods", "sodium.jar"), "changed in Prism");
-          assert.deepEqual(await bridge.call("open_prism_setup", { instanceId: ID }), {
-            err: "mods/sodium.jar wurde in Prism verändert. Bitte die Datei dort sichern oder entfernen, bevor Kest sie ersetzt.",
-          });
-        } finally {
-          await endStandIn(record);
-        }
-      },
-    );
+    await withStandIn({ sleepMs: "0", settings: {} }, async (bridge, home, record) => {
+      const prismData = join(home.dataDir, "prism");
+      assert.equal((await bridge.call("open_prism_setup", { instanceId: ID })).ok.instanceId, FOLDER);
+      await until(() => existsSync(record));
+      assert.deepEqual(JSON.parse(readFileSync(record, "utf8")).argv.slice(1), ["--dir", prismData]);
+      await endStandIn(record);
+      // no banner in the settings: no banner file
+      const game = join(prismData, "instances", FOLDER, "minecraft");
+      assert.equal(existsSync(join(game, "config", "kest-banner-selection.json")), false);
+      writeFileSync(join(game, "mods", "sodium.jar"), "changed in Prism");
+      assert.deepEqual(await bridge.call("open_prism_setup", { instanceId: ID }), {
+        err: "mods/sodium.jar wurde in Prism verändert. Bitte die Datei dort sichern oder entfernen, bevor Kest sie ersetzt.",
+      });
+    });
+  });
+
+  it("leaves a mod that the user switched off in Prism switched off", async () => {
+    await withStandIn({ sleepMs: "0", settings: {} }, async (bridge, home, record) => {
+      const mods = join(home.dataDir, "prism", "instances", FOLDER, "minecraft", "mods");
+      assert.ok((await bridge.call("open_prism_setup", { instanceId: ID })).ok);
+      await until(() => existsSync(record));
+      await endStandIn(record);
+      // what Prism's switch does
+      renameSync(join(mods, "sodium.jar"), join(mods, "sodium.jar.disabled"));
+      assert.ok((await bridge.call("launch_with_prism", { instanceId: ID })).ok);
+      assert.deepEqual(readdirSync(mods).sort(), [
+        "fabric-api-0.164.0+26.3.jar", "kest-core-mc26.3-0.3.0-test.12.jar", "sodium.jar.disabled",
+      ]);
+    });
   });
 
   it("a second hand-over waits for the first and then finds Prism running", async () => {
@@ -301,7 +309,7 @@ describe("prism discovery", { concurrency: false }, () => {
       async (bridge, home) => {
         assert.deepEqual(await bridge.call("open_prism_download"), { ok: null });
         await until(() => existsSync(join(home.root, "opened.txt")));
-        assert.equal(readFileSync(join(home.root, "opened.txt"), "utf8"), "https://prismlauncher.org/download/windows/\n");
+        assert.equal(readFileSync(join(home.root, "opened.txt"), "utf8"), "https://prismlauncher.org/download/linux/\n");
       },
     );
   });

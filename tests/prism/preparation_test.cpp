@@ -155,6 +155,37 @@ TEST(PreparePrismInstance, ProtectsWhatTheUserChangedInPrism)
     }
 }
 
+// Prism switches a mod, a resource pack or a shader pack off by appending ".disabled" to its name.
+TEST(PreparePrismInstance, LeavesWhatTheUserSwitchedOffInPrism)
+{
+    for (const std::string path : {"mods/sodium.jar", "resourcepacks/faithful.zip", "shaderpacks/bsl.zip"}) {
+        SCOPED_TRACE(path);
+        Preparation p;
+        if (path != "mods/sodium.jar")
+            p.add_item(path, "sodium bytes");
+        ASSERT_TRUE(p.prepare());
+        fs::rename(p.game() / path, p.game() / (path + ".disabled"));
+        // a newer version in the launcher meanwhile: the switched-off one is still the one placed
+        json& item = p.instance["content"].back();
+        fakes::write_text(p.content() / path, "version 2");
+        item["files"][0]["sha512"] = digest("version 2");
+        const Snapshot game_before = fakes::snapshot(p.game());
+        const std::string manifest_before = fakes::read_text(p.target() / "kest-managed.json");
+
+        auto switched_off = p.prepare();
+        ASSERT_TRUE(switched_off) << switched_off.error().message;
+        EXPECT_EQ(fakes::snapshot(p.game()), game_before);
+        EXPECT_EQ(fakes::read_text(p.target() / "kest-managed.json"), manifest_before);
+
+        // switched on again in Prism: the launcher's own earlier file, replaced without a conflict
+        fs::rename(p.game() / (path + ".disabled"), p.game() / path);
+        auto switched_on = p.prepare();
+        ASSERT_TRUE(switched_on) << switched_on.error().message;
+        EXPECT_EQ(fakes::read_text(p.game() / path), "version 2");
+        EXPECT_FALSE(fs::exists(p.game() / (path + ".disabled")));
+    }
+}
+
 TEST(PreparePrismInstance, RefusesBadRecordsBeforeCreatingAnything)
 {
     const std::string version_gate =
