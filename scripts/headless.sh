@@ -9,10 +9,13 @@ chmod 700 "$T/run"
 export HOME=$T/home XDG_DATA_HOME=$T/data XDG_CONFIG_HOME=$T/config XDG_CACHE_HOME=$T/cache XDG_RUNTIME_DIR=$T/run
 export WEBKIT_DISABLE_COMPOSITING_MODE=1 NO_AT_BRIDGE=1
 export KEST_DESKTOP_ROOT=$T
-exec xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- sh -c '
+# not exec: the EXIT trap must still run and remove $T
+status=0
+xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- sh -c '
   openbox >/dev/null 2>&1 &
   printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1
   "$@"
   status=$?
   kill %1 2>/dev/null
-  exit $status' sh "$@"
+  exit $status' sh "$@" || status=$?
+exit "$status"

@@ -12,7 +12,10 @@ if [ -z "${KEST_KEEP_HOME:-}" ]; then
 fi
 export KEST_KEYRING_SESSION=1
 # KEST_BUS_FILE: where the session's bus address is written, for a test that looks into the store
-exec dbus-run-session -- sh -c '
+# not exec: the EXIT trap must still run and remove $T
+status=0
+dbus-run-session -- sh -c '
   printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1
   if [ -n "${KEST_BUS_FILE:-}" ]; then printf %s "$DBUS_SESSION_BUS_ADDRESS" > "$KEST_BUS_FILE"; fi
-  "$@"' sh "$@"
+  "$@"' sh "$@" || status=$?
+exit "$status"

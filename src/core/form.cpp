@@ -1,6 +1,6 @@
 #include "core/form.hpp"
 
-#include "core/hex.hpp"
+#include "core/url.hpp"
 #include "core/utf8.hpp"
 
 namespace core {
@@ -32,22 +32,11 @@ void append_encoded(std::string& out, std::string_view text)
 
 std::string decode_piece(std::string_view text)
 {
-    std::string bytes;
-    bytes.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '+') {
-            bytes.push_back(' ');
-        } else if (c == '%' && i + 2 < text.size() && hex_digit_value(static_cast<unsigned char>(text[i + 1])) >= 0 &&
-                   hex_digit_value(static_cast<unsigned char>(text[i + 2])) >= 0) {
-            bytes.push_back(static_cast<char>(hex_digit_value(static_cast<unsigned char>(text[i + 1])) << 4 |
-                                              hex_digit_value(static_cast<unsigned char>(text[i + 2]))));
-            i += 2;
-        } else {
-            bytes.push_back(c);
-        }
-    }
-    return lossy_utf8(bytes);
+    std::string spaced(text);
+    for (char& c : spaced)
+        if (c == '+')
+            c = ' ';
+    return lossy_utf8(percent_decode(spaced));
 }
 
 }  // namespace

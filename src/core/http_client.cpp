@@ -22,37 +22,6 @@ void global_init()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-struct CurlFree {
-    void operator()(char* text) const { curl_free(text); }
-};
-
-std::string take(char* text)
-{
-    std::unique_ptr<char, CurlFree> owned(text);
-    return owned ? std::string(owned.get()) : std::string();
-}
-
-// WHATWG: a scheme is an ASCII letter, then letters, digits, "+", "-" or ".", then ":".
-bool has_scheme(std::string_view text)
-{
-    // leading C0 controls and spaces do not count
-    std::size_t start = 0;
-    while (start < text.size() && static_cast<unsigned char>(text[start]) <= 0x20)
-        ++start;
-    text.remove_prefix(start);
-    auto is_alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    if (text.empty() || !is_alpha(text[0]))
-        return false;
-    for (std::size_t i = 1; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == ':')
-            return true;
-        if (!is_alpha(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.')
-            return false;
-    }
-    return false;
-}
-
 const char* reason_phrase(long status)
 {
     switch (status) {
@@ -99,9 +68,6 @@ const char* reason_phrase(long status)
     }
 }
 
-struct CurlUrlFree {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
 struct CurlEasyFree {
     void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
 };
@@ -125,101 +91,6 @@ std::string trim_line(std::string_view line)
 }
 
 }  // namespace
-
-struct Url::Handle {
-    std::unique_ptr<CURLU, CurlUrlFree> url;
-    bool has_query = false;
-
-    std::optional<std::string> part(CURLUPart which, unsigned flags = 0) const
-    {
-        char* text = nullptr;
-        if (curl_url_get(url.get(), which, &text, flags) != CURLUE_OK)
-            return std::nullopt;
-        return take(text);
-    }
-};
-
-Url::Url(std::unique_ptr<Handle> handle) : m_handle(std::move(handle)) {}
-Url::Url(Url&&) noexcept = default;
-Url& Url::operator=(Url&&) noexcept = default;
-Url::~Url() = default;
-
-Result<Url> Url::parse(std::string_view text)
-{
-    if (!has_scheme(text))
-        return fail("relative URL without a base");
-    global_init();
-    auto handle = std::make_unique<Handle>();
-    handle->url.reset(curl_url());
-    if (!handle->url)
-        return fail(curl_url_strerror(CURLUE_OUT_OF_MEMORY));
-    const std::string owned(text);
-    // a "?" ahead of any "#" starts the query, an empty one included; the parser drops an empty one
-    const auto fragment = owned.find('#');
-    handle->has_query = owned.substr(0, fragment).find('?') != std::string::npos;
-    // spaces and other bytes that a URL cannot carry are percent-encoded, as a WHATWG parser would
-    const unsigned flags = CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE | CURLU_URLENCODE;
-    if (const CURLUcode code = curl_url_set(handle->url.get(), CURLUPART_URL, owned.c_str(), flags); code != CURLUE_OK)
-        return fail(curl_url_strerror(code));
-    // host names compare and travel in lower case, as a WHATWG parser leaves them
-    if (auto host = handle->part(CURLUPART_HOST)) {
-        const std::string lower = ascii_lower(*host);
-        if (const CURLUcode code = curl_url_set(handle->url.get(), CURLUPART_HOST, lower.c_str(), 0); code != CURLUE_OK)
-            return fail(curl_url_strerror(code));
-    }
-    return Url(std::move(handle));
-}
-
-std::string Url::scheme() const { return ascii_lower(m_handle->part(CURLUPART_SCHEME).value_or("")); }
-std::string Url::host() const { return m_handle->part(CURLUPART_HOST).value_or(""); }  // lower case
-
-long Url::port() const
-{
-    const auto text = m_handle->part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
-    long port = 0;
-    if (!text || std::from_chars(text->data(), text->data() + text->size(), port).ec != std::errc())
-        return 0;
-    return port;
-}
-
-bool Url::has_user_info() const
-{
-    return m_handle->part(CURLUPART_USER).has_value() || m_handle->part(CURLUPART_PASSWORD).has_value();
-}
-
-std::string Url::user() const { return m_handle->part(CURLUPART_USER).value_or(""); }
-bool Url::has_password() const { return m_handle->part(CURLUPART_PASSWORD).has_value(); }
-
-bool Url::has_explicit_port() const
-{
-    const auto given = m_handle->part(CURLUPART_PORT);
-    if (!given)
-        return false;
-    const std::string scheme = this->scheme();
-    const long implied = scheme == "https" ? 443 : scheme == "http" ? 80 : 0;
-    return port() != implied;
-}
-
-std::string Url::path() const { return m_handle->part(CURLUPART_PATH).value_or("/"); }
-bool Url::has_query() const { return m_handle->has_query; }
-
-std::optional<std::string> Url::query() const
-{
-    if (!m_handle->has_query)
-        return std::nullopt;
-    return m_handle->part(CURLUPART_QUERY).value_or("");
-}
-
-Result<void> Url::set_scheme(std::string_view scheme)
-{
-    const std::string owned(scheme);
-    if (const CURLUcode code = curl_url_set(m_handle->url.get(), CURLUPART_SCHEME, owned.c_str(), CURLU_NON_SUPPORT_SCHEME);
-        code != CURLUE_OK)
-        return fail(curl_url_strerror(code));
-    return ok();
-}
-
-std::string Url::text() const { return m_handle->part(CURLUPART_URL).value_or(""); }
 
 std::string status_error_text(long status, const Url& url)
 {
@@ -407,7 +278,10 @@ Outcome Client::send(const Request& request, BodyReceiver& receiver)
         curl_easy_setopt(state.easy.get(), CURLOPT_HTTPGET, 1L);
     }
     curl_easy_setopt(state.easy.get(), CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(state.easy.get(), CURLOPT_CURLU, url.handle().url.get());
+    // the path as the parser left it: curl must not take dot segments out a second time
+    const std::string address = url.text();
+    curl_easy_setopt(state.easy.get(), CURLOPT_URL, address.c_str());
+    curl_easy_setopt(state.easy.get(), CURLOPT_PATH_AS_IS, 1L);
     const CURLcode code = curl_easy_perform(state.easy.get());
     curl_easy_setopt(state.easy.get(), CURLOPT_HTTPHEADER, nullptr);
     state.receiver = nullptr;

@@ -1,7 +1,8 @@
 #pragma once
-// The one libcurl wrapper: a parsed URL that the rules judge and the client fetches unchanged,
-// and a blocking client that streams response bodies. Call get() on the blocking pool.
+// The one libcurl wrapper: a blocking client that fetches a parsed URL as the rules judged it and
+// streams response bodies. Call get() on the blocking pool.
 
+#include "core/url.hpp"
 #include "platform/result.hpp"
 
 #include <cstdint>
@@ -21,36 +22,7 @@ struct HttpTransport {
     std::map<std::string, std::string> hosts;  // service name -> origin override
 };
 
-// One parsed absolute URL.
-class Url {
-public:
-    // Fails with the parser's text ("relative URL without a base" when no scheme is given).
-    static Result<Url> parse(std::string_view text);
-    Url(Url&&) noexcept;
-    Url& operator=(Url&&) noexcept;
-    ~Url();
-
-    std::string scheme() const;      // lower case
-    std::string host() const;        // ASCII letters in lower case
-    long port() const;               // given or implied by the scheme; 0 when neither
-    bool has_user_info() const;      // a user name or a password part, even an empty one
-    std::string user() const;        // empty when there is none
-    bool has_password() const;
-    // Given and not the scheme's default port, as the URL standard keeps it.
-    bool has_explicit_port() const;
-    std::string path() const;        // as written, percent escapes kept
-    bool has_query() const;          // also for a bare "?"
-    std::optional<std::string> query() const;  // without the "?"
-    Result<void> set_scheme(std::string_view scheme);
-    std::string text() const;        // the whole URL as the client sends it
-
-    struct Handle;
-    Handle& handle() const { return *m_handle; }
-
-private:
-    explicit Url(std::unique_ptr<Handle> handle);
-    std::unique_ptr<Handle> m_handle;
-};
+using Url = core::Url;
 
 // One request of a client; GET without a body, or POST with its body.
 struct Request {

@@ -96,7 +96,7 @@ Result<http::Url> validate_skin_url(std::string_view text)
     const std::string scheme = url->scheme();
     const std::string path = url->path();
     const bool accepted = (scheme == "https" || scheme == "http") && url->host() == core::build::kMinecraftTextureHost &&
-                          url->user().empty() && !url->has_password() && !url->has_explicit_port() &&
+                          url->user().empty() && !url->has_password() && !url->has_port() &&
                           path.size() >= 9 && path.compare(0, 8, "/texture") == 0 && path[8] == '/' && !url->has_query();
     if (!accepted)
         return fail(kUnknownSkinSource);

@@ -83,6 +83,7 @@ TEST(LoginLocks, BrokenLocksGiveTheirTexts)
 TEST(CallbackTarget, StateCodeAndErrorRules)
 {
     using Kind = auth::CallbackOutcome::Kind;
+    using namespace std::string_literals;
     const std::string state = "0b7f4f5e-3c1d-4a8e-9f2b-6d5c4b3a2e1f";
     const struct {
         std::string target;
@@ -102,6 +103,17 @@ TEST(CallbackTarget, StateCodeAndErrorRules)
         {"//callback?code=x&state=" + state, Kind::invalid, ""},
         {"/", Kind::invalid, ""},
         {"", Kind::invalid, ""},
+        // the path as the URL standard reads it: encoded dot segments, backslashes as slashes
+        {"/a/%2e%2e/callback?code=x&state=" + state, Kind::code, "x"},
+        {"/a/.%2e/callback?code=x&state=" + state, Kind::code, "x"},
+        {"/a/%2E./callback?code=x&state=" + state, Kind::code, "x"},
+        {"/%2e/callback?code=x&state=" + state, Kind::code, "x"},
+        {"/a\\..\\callback?code=x&state=" + state, Kind::code, "x"},
+        {"/callback/%2e%2e?code=x&state=" + state, Kind::invalid, ""},
+        {"/callback?code=x&state=" + state + "&n=\0"s, Kind::code, "x"},
+        {"/callback?code=x\0y&state="s + state, Kind::code, "x\0y"s},
+        // a NUL at the end is stripped with the other C0 controls
+        {"/callback?code=x&state=" + state + "\0"s, Kind::code, "x"},
     };
     for (const auto& c : cases) {
         const auto outcome = auth::parse_callback_target(c.target, state);

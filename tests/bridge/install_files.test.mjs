@@ -118,6 +118,9 @@ describe("install_files", () => {
       { name: "a checksum of 127 digits", file: { path: "mods/b.jar", url: `${CDN}/new`, sha512: sha512(body).slice(1) }, err: "SHA-512-Prüfsumme fehlt oder ist ungültig." },
       { name: "a path that is a folder", file: { path: "mods/folder", url: `${CDN}/new`, sha512: sha512(body) }, err: "Ein Zielpfad ist bereits ein Ordner." },
       { name: "a 404 reply", file: { path: "mods/b.jar", url: `${CDN}/nothing-here`, sha512: sha512(body) }, err: /^HTTP status client error \(404 Not Found\) for url \(https:\/\/cdn\.modrinth\.com\/nothing-here\)$/ },
+      // the address is fetched as the URL standard reads it: whole, dot segments resolved
+      { name: "an address with a NUL", file: { path: "mods/b.jar", url: `${CDN}/new\u0000x`, sha512: sha512(body) }, err: "HTTP status client error (404 Not Found) for url (https://cdn.modrinth.com/new%00x)" },
+      { name: "encoded dot segments", file: { path: "mods/b.jar", url: `${CDN}/a/%2e%2E/nothing-here`, sha512: sha512(body) }, err: "HTTP status client error (404 Not Found) for url (https://cdn.modrinth.com/nothing-here)" },
       { name: "a 302 reply, not followed", file: { path: "mods/b.jar", url: `${CDN}/moved`, sha512: sha512(body) }, err: "Prüfsumme stimmt nicht: mods/b.jar" },
     ];
     for (const c of cases) {

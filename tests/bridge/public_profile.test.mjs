@@ -138,8 +138,15 @@ describe("lookup_public_profile", () => {
       ["https://user@textures.minecraft.net/texture/a", UNKNOWN_SOURCE],
       ["ftp://textures.minecraft.net/texture/a", UNKNOWN_SOURCE],
       ["/texture/a", "Ungültige Skin-Adresse."],
+      // read as the URL standard reads them: the default port dropped, encoded dots and backslashes in the path
+      ["http://textures.minecraft.net:80/texture/a", null, "/texture/a"],
+      ["https://textures.minecraft.net/texture/%2e%2e/x", UNKNOWN_SOURCE],
+      ["https://textures.minecraft.net/texture/b/%2E./a", null, "/texture/a"],
+      ["https:\\\\textures.minecraft.net\\texture\\a", null, "/texture/a"],
+      ["data:image/png;base64,iVBORw0KGgo=", UNKNOWN_SOURCE],
+      ["mailto:x@y", UNKNOWN_SOURCE],
     ];
-    for (const [url, text] of cases) {
+    for (const [url, text, path] of cases) {
       session = (req, res) => json(res, 200, sessionProfile(skinDoc(url)));
       const { reply, requests } = await lookup("Steve");
       if (text) {
@@ -148,6 +155,7 @@ describe("lookup_public_profile", () => {
       } else {
         assert.ok(reply.ok, `${url}: ${reply.err}`);
         assert.equal(requests[2].host, "textures.minecraft.net", url);
+        if (path) assert.equal(requests[2].path, path, url);
       }
     }
   });

@@ -135,6 +135,9 @@ describe("restore_account", () => {
         [skins(undefined), null, "default"],
         [skins({ state: "ACTIVE", variant: "SLIM" }), null, "slim"],
         [skins({ variant: "slim", url: "https://evil.example/texture/a" }), null, "default"],
+        // addresses without a host mean no skin
+        [skins({ variant: "SLIM", url: "mailto:x@y" }), null, "slim"],
+        [skins({ url: "data:image/png;base64,iVBORw0KGgo=" }), null, "default"],
       ];
       for (const [profile, skin, model] of cases) {
         script.profile = profile;
@@ -142,6 +145,12 @@ describe("restore_account", () => {
         assert.equal(reply.ok.skin, skin);
         assert.equal(reply.ok.skinModel, model);
       }
+      // the default port is dropped while parsing, so the fetch goes to 443 with the path as the standard reads it
+      script.profile = skins({ url: "http://textures.minecraft.net:80/texture/b/%2e%2e/a" });
+      let fetched;
+      script.texture = (req, res) => { fetched = req.url; res.writeHead(200).end(Buffer.from("\x89PNG\r\n\x1a\n", "latin1")); };
+      assert.match((await bridge.call("restore_account")).ok.skin, /^data:image\/png;base64,/);
+      assert.equal(fetched, "/texture/a");
       script.profile = skins({ url: "http://textures.minecraft.net/texture/a" });
       script.texture = (req, res) => res.writeHead(404).end();
       assert.equal((await bridge.call("restore_account")).ok.skin, null);

@@ -58,6 +58,8 @@ TEST(DownloadAddress, OnlyHttpsFromTheCdnHostOnPort443WithoutUser)
         {"https://example.test/cdn.modrinth.com/x.jar", false},
         {"https://example.test\\@cdn.modrinth.com/x.jar", false},
         {"ftp://cdn.modrinth.com/x.jar", false},
+        {"https://cdn.modrinth.com:443@evil.test/x.jar", false},
+        {"https://cdn.modrinth.com%00.evil.test/x.jar", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
@@ -72,12 +74,18 @@ TEST(DownloadAddress, OnlyHttpsFromTheCdnHostOnPort443WithoutUser)
 
 TEST(DownloadAddress, TheRuleJudgesTheUrlThatIsFetched)
 {
+    using namespace std::string_literals;
     const struct {
-        const char* text;
+        std::string text;
         const char* fetched;
     } cases[] = {
         {"https://cdn%2emodrinth.com/x.jar", "https://cdn.modrinth.com/x.jar"},
-        {"HTTPS://CDN.Modrinth.com:0443/x.jar", "https://cdn.modrinth.com:443/x.jar"},
+        {"HTTPS://CDN.Modrinth.com:0443/x.jar", "https://cdn.modrinth.com/x.jar"},
+        {"https://cdn.modrinth.com/data/%2e%2E/x.jar", "https://cdn.modrinth.com/x.jar"},
+        {"https:\\\\cdn.modrinth.com\\data\\x.jar", "https://cdn.modrinth.com/data/x.jar"},
+        {" \thttps://cdn.modrinth.com/x\n.jar\r\n"s, "https://cdn.modrinth.com/x.jar"},
+        // the whole address, never cut at a NUL
+        {"https://cdn.modrinth.com/a\0b"s, "https://cdn.modrinth.com/a%00b"},
         {"https://cdn.modrinth.com/My Mod.jar", "https://cdn.modrinth.com/My%20Mod.jar"},
         {"https://cdn.modrinth.com/a%20b.jar", "https://cdn.modrinth.com/a%20b.jar"},
     };
