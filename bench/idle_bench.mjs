@@ -50,6 +50,11 @@ const screens = [
     enter: async (launcher) => {
       await launcher.execute(clickText("button", "Ohne Anmeldung ansehen"));
       await waitFor(() => launcher.execute("return !!document.querySelector('.workspace .skin-stage')"), { timeout: 10000, what: "workspace" });
+      // the 3D code loads on demand: measure once the stage has sized its canvas (a bare one is 300 x 150)
+      await waitFor(
+        () => launcher.execute("const c = document.querySelector('.skin-canvas'); return c.height !== 150 || !!document.querySelector('.skin-fallback')"),
+        { timeout: 20000, what: "3D stage" },
+      );
     },
   },
   { name: "library", enter: (launcher) => launcher.execute(clickText(".nav-item", "Meine Instanzen")) },
