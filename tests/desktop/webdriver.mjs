@@ -121,6 +121,8 @@ export async function startLauncher({ env = {}, binary = LAUNCHER, recordExit = 
       return request("POST", s(`/element/${element[key]}/value`), { text: path });
     },
     actions: (actions) => request("POST", s("/actions"), { actions }),
+    // WebKit's own drawing of the page, as PNG bytes
+    screenshot: async () => Buffer.from(await request("GET", s("/screenshot")), "base64"),
     driverLog: () => driverLog,
     // The launcher's exit status once it has ended (with recordExit).
     exitStatus: () => waitFor(() => recorder.status() !== null && recorder.status() + 1, { timeout: 10000, what: "exit" }).then((v) => v - 1),

@@ -6,7 +6,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { describe, it } from "node:test";
 import { chromium } from "playwright-core";
-import { documentWith, openLauncher, withDistBrowser } from "./harness.mjs";
+import { documentWith, focusOn, openLauncher, withDistBrowser } from "./harness.mjs";
 
 // pictures for looking at the screens; kept out of the repository
 const SHOTS = process.env.KEST_SHOTS ?? join(tmpdir(), "kest-shots");
@@ -50,6 +50,8 @@ describe("sign-in", () => {
     await page.getByText("Angemeldet als Kest_Steve.", { exact: false }).waitFor();
     await page.getByRole("button", { name: "Abmelden" }).click();
     await page.locator(".login-screen").waitFor();
+    // the opener left with the workspace: the sign-in screen's heading takes the focus
+    assert.equal(await focusOn(page, ".login-screen h1"), "Willkommen bei Kest.");
     assert.equal((await app.calls("sign_out")).length, 1);
     assert.deepEqual(app.errors, []);
     await app.close();
@@ -152,6 +154,7 @@ describe("first-run wizard", () => {
     await wizard.getByLabel(/Discord-Spielanzeige/).uncheck();
     await page.waitForFunction(() => JSON.parse(localStorage.getItem("lumo.state.v1") ?? "{}").settings?.discordPresence === false);
     await wizard.getByRole("button", { name: /Kest öffnen/ }).click();
+    assert.equal(await focusOn(page, ".login-screen h1"), "Willkommen bei Kest.");
     await page.waitForFunction(() => JSON.parse(localStorage.getItem("lumo.state.v1") ?? "{}").settings?.onboardingDone === true);
     await page.reload();
     await page.locator(".login-screen").waitFor();
@@ -212,6 +215,7 @@ describe("setup again", () => {
     await wizard.getByRole("button", { name: /Kest öffnen/ }).click();
     assert.equal(await wizard.count(), 0);
     assert.equal(await page.locator(".workspace[inert]").count(), 0);
+    assert.equal(await focusOn(page, ".setting-row button.secondary"), "Einrichtung öffnen");
     await app.close();
   });
 });

@@ -158,3 +158,9 @@ export async function openWorkspace(browser, base, { instances = [], settings = 
 export async function saves(app) {
   return (await app.calls("save_state")).map((call) => JSON.parse(call.args.json));
 }
+
+/** Waits until the focus is on `selector` (the first element matching it) and gives its text. */
+export async function focusOn(page, selector) {
+  await page.waitForFunction((s) => document.activeElement !== null && document.activeElement === document.querySelector(s), selector, { timeout: 2000 });
+  return page.evaluate(() => document.activeElement.textContent.trim());
+}

@@ -159,6 +159,33 @@ describe("instance page", () => {
     await app.close();
   });
 
+  it("keeps one hero, the shown instance's, whatever the order of switching and importing", async () => {
+    const app = await openWorkspace(env.browser, env.server.url, { instances: ["Eins", "Zwei", "Drei"].map((name) => instanceRecord({ name })) });
+    const { page } = app;
+    const heroes = () => page.evaluate(() => [...document.querySelectorAll(".instance-hero")].map((hero) => hero.querySelector("h1")?.textContent));
+    const settingsTab = () => page.getByRole("tab", { name: "Einstellungen" }).click();
+    const open = (name) => page.locator(".sidebar-instance-open", { hasText: name }).click();
+
+    await open("Eins");
+    await settingsTab();
+    await open("Zwei");
+    assert.deepEqual(await heroes(), ["Zwei"]);
+    await settingsTab();
+    await open("Drei");
+    await open("Eins");
+    assert.deepEqual(await heroes(), ["Eins"]);
+    await settingsTab();
+    const imported = { ...instanceRecord({ name: "Importiert" }), content: [] };
+    await page.setInputFiles("input[data-import-chooser]", { name: "Importiert.kest.json", mimeType: "application/json", buffer: Buffer.from(JSON.stringify(imported)) });
+    await page.locator(".hero-content h1", { hasText: "Importiert" }).waitFor();
+    assert.deepEqual(await heroes(), ["Importiert"]);
+    await open("Zwei");
+    await sleep(400);
+    assert.deepEqual(await heroes(), ["Zwei"], "after the entry animation too");
+    assert.deepEqual(app.errors, []);
+    await app.close();
+  });
+
   it("opens the instance folder in desktop mode and shows its failure as a notice", async () => {
     const world = instanceRecord({ name: "Welt" });
     const app = await openWorkspace(env.browser, env.server.url, { instances: [world], replies: { open_instance_folder: { err: "Ordner fehlt." } } });

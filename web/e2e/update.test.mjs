@@ -2,7 +2,7 @@
 // start-up gate, the workspace's notice, the settings page's panel and the installation's order.
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
-import { documentWith, openLauncher, withDistBrowser } from "./harness.mjs";
+import { documentWith, focusOn, openLauncher, withDistBrowser } from "./harness.mjs";
 
 const account = { id: "0123456789abcdef0123456789abcdef", name: "Spieler", skin: null, skinModel: "default", authenticatedAt: 1 };
 const found = { ok: { rid: 4, version: "0.4.5", currentVersion: "0.4.4", date: null, body: "" } };
@@ -40,6 +40,10 @@ describe("self-update", () => {
     await panel.getByText("Kest 0.4.5 ist verfügbar.").waitFor();
     assert.ok(await panel.isVisible());
 
+    // "Später" gives the focus back to the button that asked
+    await panel.getByRole("button", { name: "Update installieren" }).click();
+    await page.getByRole("dialog", { name: "Kest 0.4.5 installieren" }).getByRole("button", { name: "Später" }).click();
+    assert.equal(await focusOn(page, ".update-panel .button.primary"), "Update installieren");
     await panel.getByRole("button", { name: "Update installieren" }).click();
     await page.getByRole("dialog", { name: "Kest 0.4.5 installieren" }).getByRole("button", { name: "Installieren und neu starten" }).click();
     await page.waitForFunction(() => window.__standIn.calls.some((c) => c.name === "plugin:updater|download_and_install"));

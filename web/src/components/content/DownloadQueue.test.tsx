@@ -18,6 +18,7 @@ describe("DownloadQueue", () => {
     [{ status: "failed", index: 1 }, "Fehlgeschlagen · 2 Dateien", 'value="1"', null],
     [{ status: "complete" }, "Installiert · 2 Dateien", 'value="2"', null],
     [{ status: "complete", files: [] }, "Installiert · 0 Dateien", 'max="1" value="0"', null],
+    [{ status: "complete", files: ["mods/a.jar"] }, "Installiert · 1 Datei", 'max="1" value="1"', null],
   ])("shows a job %j", (fields, title, bar, line) => {
     const html = renderToStaticMarkup(<DownloadQueue jobs={[job(fields)]} />);
     expect(text(html)).toContain(`|${title}|`);
@@ -26,11 +27,14 @@ describe("DownloadQueue", () => {
     else expect(html).not.toContain("download-line");
   });
 
-  it("lists the first 80 paths and counts the rest", () => {
-    const files = Array.from({ length: 83 }, (_, i) => `mods/m${i}.jar`);
+  it.each([
+    [83, "|Weitere 3 Dateien.|"],
+    [81, "|Weitere 1 Datei.|"],
+  ])("lists the first 80 of %i paths and counts the rest", (count, rest) => {
+    const files = Array.from({ length: count }, (_, i) => `mods/m${i}.jar`);
     const html = text(renderToStaticMarkup(<DownloadQueue jobs={[job({ files })]} />));
     expect(html).toContain("|mods/m79.jar|");
     expect(html).not.toContain("mods/m80.jar");
-    expect(html).toContain("|Weitere 3 Dateien.|");
+    expect(html).toContain(rest);
   });
 });

@@ -1,5 +1,7 @@
 // The download list of this session, shown in the settings page's category "Downloads".
 import { jobTitle, progressLine, type DownloadJob } from "../../logic/content/jobs";
+import { fileCount } from "../../logic/content/texts";
+import "./downloads.css";
 
 const LISTED_PATHS = 80;
 
@@ -8,7 +10,7 @@ function JobView({ job }: { job: DownloadJob }) {
   return (
     <li className={`download-job ${job.status}`}>
       <strong>
-        {jobTitle[job.status]} · {count} Dateien
+        {jobTitle[job.status]} · {fileCount(count)}
       </strong>
       <progress aria-label="Installationsfortschritt" max={Math.max(count, 1)} value={job.status === "complete" ? count : job.index} />
       {job.status === "running" && <span className="download-line">{progressLine(job)}</span>}
@@ -19,7 +21,7 @@ function JobView({ job }: { job: DownloadJob }) {
             <li key={at}>{path}</li>
           ))}
         </ul>
-        {count > LISTED_PATHS && <p>Weitere {count - LISTED_PATHS} Dateien.</p>}
+        {count > LISTED_PATHS && <p>Weitere {fileCount(count - LISTED_PATHS)}.</p>}
       </details>
     </li>
   );

@@ -33,6 +33,41 @@ function initialFocus(root: Element): HTMLElement | undefined {
   return focusableIn(root)[0];
 }
 
+/** The element that has the focus, if it is one that can get it back later. */
+export function currentOpener(): HTMLElement | null {
+  const active = document.activeElement;
+  return active instanceof HTMLElement && active !== document.body ? active : null;
+}
+
+function firstHeading(): HTMLElement | null {
+  const page = document.querySelector(BACKDROP);
+  const heading = page?.querySelector<HTMLElement>("main h1, main h2") ?? page?.querySelector<HTMLElement>("h1, h2, h3");
+  if (!heading) return null;
+  if (!heading.hasAttribute("tabindex")) heading.tabIndex = -1;
+  return heading;
+}
+
+function focusBack(opener: HTMLElement | null) {
+  if (opener?.isConnected) opener.focus();
+  if (opener?.isConnected && document.activeElement === opener) return;
+  firstHeading()?.focus();
+}
+
+const focusLost = () => document.activeElement === null || document.activeElement === document.body;
+
+/**
+ * After a dialog or the wizard closes: the focus goes back to the element that opened it, or to the
+ * page's first heading where that element is gone. The opener can leave in the same commit as the
+ * dialog (signing out replaces the workspace), so a lost focus is looked at again once that commit
+ * is done; a focus that another dialog took meanwhile stays where it is.
+ */
+export function returnFocus(opener: HTMLElement | null) {
+  focusBack(opener);
+  queueMicrotask(() => {
+    if (focusLost()) focusBack(opener);
+  });
+}
+
 // The page behind is shut off once per element however many dialogs are open, and gets its own
 // state back when the last of them closes, in whatever order they close.
 interface Shutter {
@@ -70,7 +105,7 @@ export function ModalDialog({ title, children, onClose, wide = false }: ModalDia
   const onCloseRef = useRef(onClose);
   onCloseRef.current = onClose;
   // taken while rendering: a field's own autofocus moves the focus before any effect runs
-  const [opener] = useState(() => (document.activeElement instanceof HTMLElement ? document.activeElement : null));
+  const [opener] = useState(currentOpener);
 
   useLayoutEffect(() => {
     const dialog = dialogRef.current!;
@@ -79,7 +114,7 @@ export function ModalDialog({ title, children, onClose, wide = false }: ModalDia
     initialFocus(dialog)?.focus();
     return () => {
       release();
-      if (opener?.isConnected) opener.focus();
+      returnFocus(opener);
     };
   }, [opener]);
 

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { INVALID_SETTINGS_FILE, SETTINGS_FILE_LIMIT, settingsFileText } from "../../logic/account/settingsFile";
@@ -16,7 +16,6 @@ const settle = () => act(async () => {});
 function setup(overrides: Partial<LauncherSettings> = {}, props: Partial<SettingsPageProps> = {}) {
   const shell = recordingShell();
   const changes: Partial<LauncherSettings>[] = [];
-  const confirm = vi.fn(() => true);
   let current: LauncherSettings = { ...base, ...overrides };
   function Owner() {
     const [settings, setSettings] = useState(current);
@@ -31,19 +30,27 @@ function setup(overrides: Partial<LauncherSettings> = {}, props: Partial<Setting
         discordStatus="Ausgeschaltet"
         versionCount={812}
         call={shell.call}
-        confirm={confirm}
         {...props}
       />
     );
   }
   render(<Owner />);
-  return { shell, changes, confirm, settings: () => current };
+  return { shell, changes, settings: () => current };
 }
 
 const category = (name: string) => fireEvent.click(screen.getByRole("button", { name }));
 const rowTitles = () => [...document.querySelectorAll(".setting-row strong")].map((e) => e.textContent);
 const heading = () => document.querySelector(".settings-heading h2")?.textContent;
 const resetButton = () => screen.queryByRole("button", { name: "Diesen Bereich zurücksetzen" });
+const question = () => screen.queryByRole("dialog");
+/** The confirmation's question, then its answer by the button named `answer` (or Escape). */
+function answer(reply: string) {
+  const dialog = question()!;
+  const text = dialog.querySelector(".modal-text")!.textContent;
+  if (reply === "Escape") fireEvent.keyDown(document, { key: "Escape" });
+  else fireEvent.click(within(dialog).getByRole("button", { name: reply }));
+  return text;
+}
 
 describe("SettingsPage", () => {
   it("opens on Darstellung, or on Discord & Updates with an update available", () => {
@@ -110,13 +117,18 @@ describe("SettingsPage", () => {
       glass: 10, accent: "violet", motion: false, skinTracking: false, skinNameplate: false, skinAnimationStrength: 0.2,
       defaultMemory: 12, defaultLumoPack: false, disabledPresetMods: ["sodium"], snapshots: true, discordPresence: false, updateChecks: false,
     };
-    const { changes, confirm, settings } = setup(changed);
+    const { changes, settings } = setup(changed);
     category(name);
-    confirm.mockReturnValueOnce(false);
-    fireEvent.click(resetButton()!);
+    for (const decline of ["Abbrechen", "Schließen", "Escape"]) {
+      fireEvent.click(resetButton()!);
+      expect(answer(decline)).toBe(RESET_QUESTION);
+      expect(question()).toBeNull();
+    }
     expect(changes).toEqual([]);
     fireEvent.click(resetButton()!);
-    expect(confirm).toHaveBeenLastCalledWith(RESET_QUESTION);
+    expect(screen.getByRole("dialog", { name: "Diesen Bereich zurücksetzen" })).toBeTruthy();
+    expect(answer("Zurücksetzen")).toBe(RESET_QUESTION);
+    expect(question()).toBeNull();
     expect(changes).toEqual([change]);
     expect(settings().glass).toBe(name === "Darstellung" ? 75 : 10);
   });
@@ -197,21 +209,23 @@ describe("settings export and import", () => {
 
   it("applies a valid file after the confirmation as one change, keeping what the file lacks", async () => {
     const profile = { id: "0123456789abcdef0123456789abcdef", name: "Kest_Fan", skin: "data:image/png;base64,AA", skinModel: "slim" as const };
-    const { changes, confirm, settings } = setup({ publicProfile: profile, glass: 75 });
+    const { changes, settings } = setup({ publicProfile: profile, glass: 75 });
     category("Dateien & Diagnose");
     const { publicProfile: _p, ...exported } = { ...settings(), glass: 20, accent: "rose" as const };
     await choose(JSON.stringify({ ...exported, sessionToken: "x" }));
-    expect(confirm).toHaveBeenCalledWith(IMPORT_QUESTION);
+    expect(changes).toEqual([]);
+    expect(answer("Übernehmen")).toBe(IMPORT_QUESTION);
     expect(changes).toHaveLength(1);
     expect(Object.keys(changes[0]!)).not.toContain("sessionToken");
     expect(settings()).toMatchObject({ glass: 20, accent: "rose", publicProfile: profile });
   });
 
   it("changes nothing and says nothing when the confirmation is declined", async () => {
-    const { changes, confirm } = setup();
-    confirm.mockReturnValue(false);
+    const { changes } = setup();
     category("Dateien & Diagnose");
     await choose(settingsFileText(base));
+    expect(answer("Abbrechen")).toBe(IMPORT_QUESTION);
+    expect(question()).toBeNull();
     expect(changes).toEqual([]);
     expect(screen.queryByRole("alert")).toBeNull();
   });
@@ -222,12 +236,12 @@ describe("settings export and import", () => {
     { case: "a record without glass", content: () => JSON.stringify({ ...base, glass: undefined }) },
     { case: "a wrong type", content: () => JSON.stringify({ ...base, motion: "ja" }) },
   ])("refuses $case with the one text and leaves the settings unchanged", async ({ content }) => {
-    const { changes, confirm } = setup();
+    const { changes } = setup();
     category("Dateien & Diagnose");
     const input = await choose(content());
     expect(screen.getByRole("alert").textContent).toBe(INVALID_SETTINGS_FILE);
     expect(changes).toEqual([]);
-    expect(confirm).not.toHaveBeenCalled();
+    expect(question()).toBeNull();
     expect(input.value).toBe("");
   });
 
@@ -239,6 +253,7 @@ describe("settings export and import", () => {
     const text = settingsFileText({ ...base, glass: 5 });
     await choose(text + " ".repeat(SETTINGS_FILE_LIMIT - new TextEncoder().encode(text).length));
     expect(screen.queryByRole("alert")).toBeNull();
+    answer("Übernehmen");
     expect(changes).toHaveLength(1);
     expect(changes[0]!.glass).toBe(5);
   });

@@ -23,6 +23,7 @@ import {
 import type { LauncherSettings } from "../../logic/records";
 import { presetMods } from "../../logic/resolution";
 import { APP_VERSION } from "../../version";
+import { ConfirmDialog, type Question } from "../frame/ConfirmDialog";
 import {
   accentSwatches,
   hasReset,
@@ -61,7 +62,6 @@ export interface SettingsPageProps {
   /** The download queue of this run, shown in "Downloads". */
   downloadQueue?: ReactNode;
   call?: Call;
-  confirm?: (question: string) => boolean;
 }
 
 function Switch({ label, on, onToggle }: { label: string; on: boolean; onToggle: () => void }) {
@@ -84,10 +84,10 @@ function saveDownload(settings: LauncherSettings) {
 export function SettingsPage(props: SettingsPageProps) {
   const { settings, onChange, discordStatus, versionCount, updatePanel, downloadQueue } = props;
   const call = props.call ?? (isDesktop ? bridgeCall : undefined);
-  const ask = props.confirm ?? ((question: string) => window.confirm(question));
   const [categoryId, setCategoryId] = useState<CategoryId>(props.updateAvailable ? "connections" : "appearance");
   const [search, setSearch] = useState("");
   const [error, setError] = useState("");
+  const [question, setQuestion] = useState<Question | null>(null);
   const chooser = useRef<HTMLInputElement>(null);
 
   const found = searchRows(search);
@@ -183,7 +183,7 @@ export function SettingsPage(props: SettingsPageProps) {
       setError(read.message);
       return;
     }
-    if (ask(IMPORT_QUESTION)) onChange(read.value);
+    setQuestion({ title: "Einstellungen importieren", text: IMPORT_QUESTION, confirm: "Übernehmen", onConfirm: () => onChange(read.value) });
   }
 
   return (
@@ -233,9 +233,14 @@ export function SettingsPage(props: SettingsPageProps) {
               className="icon-button"
               title="Diesen Bereich zurücksetzen"
               aria-label="Diesen Bereich zurücksetzen"
-              onClick={() => {
-                if (ask(RESET_QUESTION)) onChange(resetChange(category));
-              }}
+              onClick={() =>
+                setQuestion({
+                  title: "Diesen Bereich zurücksetzen",
+                  text: RESET_QUESTION,
+                  confirm: "Zurücksetzen",
+                  onConfirm: () => onChange(resetChange(category)),
+                })
+              }
             >
               <RotateCcw size={15} aria-hidden="true" />
             </button>
@@ -347,6 +352,7 @@ export function SettingsPage(props: SettingsPageProps) {
           Änderungen werden lokal automatisch gespeichert.
         </p>
       </section>
+      {question && <ConfirmDialog question={question} onClose={() => setQuestion(null)} />}
     </div>
   );
 }

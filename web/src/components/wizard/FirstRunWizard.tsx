@@ -3,6 +3,7 @@
 import { ArrowRight, Check } from "lucide-react";
 import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
 import type { LauncherSettings } from "../../logic/records";
+import { currentOpener, returnFocus } from "../frame/ModalDialog";
 import "./wizard.css";
 
 export const looks = [
@@ -30,16 +31,18 @@ export function FirstRunWizard({ settings, onChange, onDone }: FirstRunWizardPro
   const [step, setStep] = useState<0 | 1>(0);
   const root = useRef<HTMLDivElement>(null);
 
+  const [opener] = useState(currentOpener);
+
   // the screen below is shut off while the wizard shows and gets its own state back afterwards
   useLayoutEffect(() => {
     const below = document.querySelector<HTMLElement>(SCREEN_BELOW);
-    if (!below) return;
-    const wasInert = below.hasAttribute("inert");
-    below.setAttribute("inert", "");
+    const wasInert = below?.hasAttribute("inert") ?? false;
+    below?.setAttribute("inert", "");
     return () => {
-      if (!wasInert) below.removeAttribute("inert");
+      if (!wasInert) below?.removeAttribute("inert");
+      returnFocus(opener);
     };
-  }, []);
+  }, [opener]);
 
   useEffect(() => {
     root.current?.querySelector<HTMLElement>(FOCUSABLE)?.focus();

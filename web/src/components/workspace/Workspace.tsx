@@ -1,13 +1,12 @@
 // The workspace after start-up: title bar, sidebar, one page, profile panel, overlays and dialogs.
 import { CircleAlert, LoaderCircle, X } from "lucide-react";
 import { useState } from "react";
-import type { SearchHit } from "../../logic/catalogue";
-import type { BannerSelection, ContentType } from "../../logic/records";
+import type { BannerSelection } from "../../logic/records";
 import { ModalDialog } from "../frame/ModalDialog";
 import { TitleBar } from "../frame/TitleBar";
 import { SAVE_FAILED_PREFIX } from "../../logic/messages";
 import { call } from "../../bridge/bridge";
-import type { DialogName, LauncherApi, Page } from "./launcherApi";
+import type { DialogName, DiscoverState, LauncherApi, Page, SearchView } from "./launcherApi";
 import type { ContentSort } from "./display";
 import { AboutDialog, RemoveDialog } from "./dialogs";
 import { Sidebar } from "./Sidebar";
@@ -19,23 +18,6 @@ import { InstancePage } from "./pages/InstancePage";
 import { FirstRunWizard, ProfileDialog, SettingsPage } from "./slots/account";
 import { NewInstanceDialog, useContentOperations, useInstanceFiles, type GameVersion } from "./slots/content";
 import { BannerPage, beforeLaunch, PrismLaunchPanel, saveBanner, UpdatePanel, type UpdateStatus } from "./slots/play";
-
-export interface DiscoverState {
-  query: string;
-  setQuery(query: string): void;
-  type: ContentType;
-  setType(type: ContentType): void;
-  offset: number;
-  setOffset(offset: number): void;
-}
-
-export interface SearchView {
-  results: SearchHit[] | null;
-  total: number;
-  loading: boolean;
-  error: string;
-  clear(): void;
-}
 
 export interface WorkspaceProps {
   api: LauncherApi;

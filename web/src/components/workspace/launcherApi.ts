@@ -1,6 +1,7 @@
 // What LauncherApp offers its pages, dialogs and the screens that plug into its slots.
 import { createContext, useContext } from "react";
 import type { Value } from "../../bridge/commands";
+import type { SearchHit } from "../../logic/catalogue";
 import type { ContentType, LauncherInstance, LauncherSettings, LauncherState } from "../../logic/records";
 import type { Result } from "../../logic/result";
 import type { DownloadJob } from "../../logic/content/jobs";
@@ -9,6 +10,24 @@ export type Account = Value<"complete_microsoft_login">;
 export type AuthConfiguration = Value<"auth_configuration">;
 export type Page = "home" | "library" | "discover" | "instance" | "banners" | "settings";
 export type DialogName = "create" | "profile" | "launch" | "remove" | "about";
+
+/** The discover page's query, type and offset, kept by LauncherApp. */
+export interface DiscoverState {
+  query: string;
+  setQuery(query: string): void;
+  type: ContentType;
+  setType(type: ContentType): void;
+  offset: number;
+  setOffset(offset: number): void;
+}
+
+export interface SearchView {
+  results: SearchHit[] | null;
+  total: number;
+  loading: boolean;
+  error: string;
+  clear(): void;
+}
 
 export interface LauncherApi {
   /** The document as last rendered. */

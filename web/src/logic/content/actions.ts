@@ -6,7 +6,8 @@ import { resolveDependencies } from "../resolution";
 import { errorText, type Result } from "../result";
 import { randomUuid } from "../state";
 import { sendJobEvent } from "./jobs";
-import { MAX_ARCHIVE_BYTES, importKind, importModpackArchive, isCdnAddress, readInstanceFileOf } from "./modpack";
+import { importKind, importModpackArchive, readInstanceFileOf } from "./modpack";
+import { MAX_ARCHIVE_BYTES, isCdnAddress } from "./rules";
 import {
   CHECKING_MODPACK,
   CHECKING_VERSIONS,

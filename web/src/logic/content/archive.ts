@@ -15,7 +15,7 @@ import {
   cutName,
   isCdnAddress,
   valid,
-} from "./modpack";
+} from "./rules";
 import {
   BAD_FILE_PATH,
   BAD_OVERRIDE_PATH,
@@ -26,7 +26,7 @@ import {
   OVERRIDES_TOO_LARGE,
   UNPACKED_TOO_LARGE,
 } from "./texts";
-import { unzipArchive } from "./zip";
+import { listArchive, unzipArchive } from "./zip";
 
 const INDEX = "modrinth.index.json";
 const OVERRIDES = "overrides/";
@@ -102,19 +102,26 @@ function typeOfPath(path: string): ContentType {
   return "modpack";
 }
 
+// folder entries are skipped and never unpacked
+const isOverride = (name: string) => (name.startsWith(OVERRIDES) || name.startsWith(CLIENT_OVERRIDES)) && !name.endsWith("/");
+
 const titleOfPath = (path: string) => path.slice(path.lastIndexOf("/") + 1).replace(/\.(?:jar|zip)$/i, "");
 
 /** Reads a modpack archive of at most the allowed size into a new instance; throws the user's text. */
 export async function readModpackArchive(archive: Uint8Array | Blob): Promise<LauncherInstance> {
-  let count = 0;
+  // every limit is checked from the directory before anything is inflated; the reader then stops
+  // each entry at its declared size, so the overrides never take more than the sizes checked here
+  const listing = await listArchive(archive);
   let total = 0;
-  const entries = await unzipArchive(archive, (entry) => {
-    count += 1;
+  let overrideTotal = 0;
+  if (listing.length > MAX_ENTRIES) throw new Error(UNPACKED_TOO_LARGE);
+  for (const entry of listing) {
     total += entry.originalSize;
-    if (count > MAX_ENTRIES || entry.originalSize > MAX_ENTRY_BYTES || total > MAX_UNPACKED_BYTES)
-      throw new Error(UNPACKED_TOO_LARGE);
-    return entry.name === INDEX || entry.name.startsWith(OVERRIDES) || entry.name.startsWith(CLIENT_OVERRIDES);
-  });
+    if (entry.originalSize > MAX_ENTRY_BYTES || total > MAX_UNPACKED_BYTES) throw new Error(UNPACKED_TOO_LARGE);
+    if (isOverride(entry.name)) overrideTotal += entry.originalSize;
+  }
+  if (overrideTotal > MAX_OVERRIDE_BYTES) throw new Error(OVERRIDES_TOO_LARGE);
+  const entries = await unzipArchive(archive, (entry) => entry.name === INDEX || isOverride(entry.name));
 
   const indexBytes = entries.get(INDEX);
   if (!indexBytes) throw new Error(NO_INDEX);
@@ -140,14 +147,11 @@ export async function readModpackArchive(archive: Uint8Array | Blob): Promise<La
   });
 
   const overrides = new Map<string, OverrideFile>();
-  let overrideBytes = 0;
   for (const prefix of [OVERRIDES, CLIENT_OVERRIDES]) {
     for (const [name, data] of entries) {
-      if (!name.startsWith(prefix) || name.endsWith("/")) continue;
+      if (!name.startsWith(prefix)) continue;
       const path = name.slice(prefix.length);
       if (!isSafeRelativePath(path)) throw new Error(BAD_OVERRIDE_PATH);
-      overrideBytes += data.length;
-      if (overrideBytes > MAX_OVERRIDE_BYTES) throw new Error(OVERRIDES_TOO_LARGE);
       // Map.set keeps the first place of a key and takes the later value
       overrides.set(path.toLowerCase(), { path, data: base64(data) });
     }

@@ -3,8 +3,6 @@ import { SHA512 } from "../fixtures/documents";
 import { checkLauncherInstance, type LauncherInstance } from "../records";
 import { buildZip, type FixtureEntry } from "./fixtures/zip.mjs";
 import {
-  MAX_ARCHIVE_BYTES,
-  cutName,
   exportFileName,
   exportText,
   importKind,
@@ -12,6 +10,7 @@ import {
   readInstanceFile,
   readInstanceFileOf,
 } from "./modpack";
+import { MAX_ARCHIVE_BYTES, cutName } from "./rules";
 import {
   ARCHIVE_TOO_LARGE,
   BAD_FILE_PATH,
@@ -154,6 +153,10 @@ describe("importModpackArchive", () => {
     return buildZip([indexEntry, { name: "cache/a", data: new Uint8Array(half), method: 0 }, { name: "cache/b", data: new Uint8Array(spare - half), method: 0 }]);
   }
 
+  const MiB = 1024 * 1024;
+  const zeroOverrides = (entry: (i: number) => Partial<FixtureEntry>): FixtureEntry[] =>
+    ["a", "b", "c"].map((name, i) => ({ name: `overrides/${name}.bin`, ...entry(i) }));
+
   it.each<[string, () => Uint8Array, string]>([
     ["no index", () => buildZip([{ name: "overrides/a.txt", data: "a" }]), NO_INDEX],
     ["an index in a folder", () => buildZip([{ name: "pack/modrinth.index.json", data: JSON.stringify(index()) }]), NO_INDEX],
@@ -172,6 +175,10 @@ describe("importModpackArchive", () => {
     ["entries declaring over 96 MiB together", () => archive(index(), [0, 1, 2].map((i) => ({ name: `m/${i}`, data: "x", declaredSize: 32 * 1024 * 1024 }))), UNPACKED_TOO_LARGE],
     ["an override inflating beyond what it declares", () => archive(index(), [{ name: "overrides/a.txt", data: "a".repeat(50_000), declaredSize: 10 }]), INVALID_ZIP],
     ["over 2 MiB of overrides", () => archive(index(), [1, 2].map((i) => ({ name: `overrides/${i}.bin`, data: new Uint8Array(1024 * 1024 + i) }))), OVERRIDES_TOO_LARGE],
+    ["three zero-filled overrides of 30 MiB each", () => archive(index(), zeroOverrides(() => ({ data: new Uint8Array(30 * MiB) }))), OVERRIDES_TOO_LARGE],
+    // data that cannot inflate: refused with the limit's text, so nothing was inflated
+    ["overrides declaring 30 MiB each over broken data", () => archive(index(), zeroOverrides(() => ({ data: new Uint8Array(64).fill(0xff), packed: true, declaredSize: 30 * MiB }))), OVERRIDES_TOO_LARGE],
+    ["10,001 entries beside too many override bytes", () => archive(index(), [...zeroOverrides(() => ({ data: new Uint8Array(64).fill(0xff), packed: true, declaredSize: 30 * MiB })), ...many(9_997)]), UNPACKED_TOO_LARGE],
     ["a quilt pack", () => archive(index({ dependencies: { minecraft: "1.21.1", "quilt-loader": "0.26.0" } })), NO_QUILT],
     ["no game version", () => archive(index({ dependencies: { "fabric-loader": "0.16.5" } })), NO_GAME_VERSION],
     ["an archive of 64 MiB and one byte", () => archiveOfSize(MAX_ARCHIVE_BYTES + 1), ARCHIVE_TOO_LARGE],

@@ -13,6 +13,8 @@ export const INSTALL_IN_DESKTOP_APP =
 export const DOWNLOADING = "Dateien werden heruntergeladen und geprüft …";
 export const INSTALLED = "Dateien installiert und Prüfsummen kontrolliert.";
 export const INSTALL_FAILED_PREFIX = "Installation fehlgeschlagen: ";
+/** "1 Datei"; every other count keeps the plural it is shown with. */
+export const fileCount = (count: number, plural = "Dateien") => `${count} ${count === 1 ? "Datei" : plural}`;
 export const ENABLING = "Inhalte werden aktiviert …";
 export const DISABLING = "Inhalte werden deaktiviert …";
 

@@ -206,15 +206,22 @@ async function inflateExactly(packed: Uint8Array, expected: number, pause: () =>
  * sees every entry before any is unpacked. Of a file, only the directory and the accepted entries
  * are read. Yields to the page between slices of work.
  */
+async function readDirectory(source: ZipSource): Promise<Located[]> {
+  const { count, offset, size } = await locateDirectory(source);
+  return [...directory(new Reader(await source.read(offset, size), offset), count)];
+}
+
+const infoOf = ({ headerOffset: _, nameLength: __, ...info }: Located): ZipEntryInfo => info;
+
+/** The entries of the central directory, in its order; nothing is unpacked. */
+export async function listArchive(archive: Uint8Array | Blob): Promise<ZipEntryInfo[]> {
+  return (await readDirectory(zipSource(archive))).map(infoOf);
+}
+
 export async function unzipArchive(archive: Uint8Array | Blob, filter: ZipFilter): Promise<Map<string, Uint8Array>> {
   const source = zipSource(archive);
-  const { count, offset, size } = await locateDirectory(source);
-  const listing = new Reader(await source.read(offset, size), offset);
   const accepted: Located[] = [];
-  for (const entry of directory(listing, count)) {
-    const { headerOffset: _, nameLength: __, ...info } = entry;
-    if (filter(info)) accepted.push(entry);
-  }
+  for (const entry of await readDirectory(source)) if (filter(infoOf(entry))) accepted.push(entry);
   const pieces = await readPieces(source, accepted);
 
   let since = performance.now();

@@ -1,9 +1,8 @@
 // Page "discover": catalogue search by content type, for a target instance, 12 hits a page.
 import { contentTypes } from "../../../logic/records";
 import { contentTypeLabels, formatCount, loaderNames, paging } from "../display";
-import type { LauncherApi } from "../launcherApi";
+import type { DiscoverState, LauncherApi, SearchView } from "../launcherApi";
 import type { ContentOperations } from "../slots/content";
-import type { DiscoverState, SearchView } from "../Workspace";
 import { CatalogueCard } from "./cards";
 import { SearchField } from "./SearchField";
 import { SEARCH_PAGE_SIZE } from "../../../logic/catalogue";

@@ -1,7 +1,6 @@
 // Page "home": welcome, the last three instances and three popular modpacks.
 import { ArrowDown, Upload, Plus } from "lucide-react";
-import type { LauncherApi, Page } from "../launcherApi";
-import type { SearchView } from "../Workspace";
+import type { LauncherApi, Page, SearchView } from "../launcherApi";
 import type { ContentOperations, InstanceFiles } from "../slots/content";
 import { CatalogueCard, InstanceCard } from "./cards";
 

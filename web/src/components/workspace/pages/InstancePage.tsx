@@ -1,6 +1,7 @@
 // Page "instance": hero, actions, and the tabs content and settings of one instance.
 import { ArrowLeft, Ellipsis, FolderOpen, Package, Play, Plus, Upload } from "lucide-react";
 import { call } from "../../../bridge/bridge";
+import { fileCount } from "../../../logic/content/texts";
 import type { LauncherInstance } from "../../../logic/records";
 import { acceptedName, contentSorts, contentTypeLabels, loaderNames, sortContent, type ContentSort } from "../display";
 import type { LauncherApi, Page } from "../launcherApi";
@@ -37,7 +38,9 @@ export function InstancePage(props: InstancePageProps) {
       <button type="button" className="text-button back-link" onClick={() => props.setPage("library")}>
         <ArrowLeft size={13} aria-hidden="true" /> Meine Instanzen
       </button>
-      <header key={instance.id} className={`instance-hero instance-enter landscape-${instance.cover}`}>
+      {/* rebuilt per instance so that its entry animation replays; the keys of the hero and of the
+          settings tab differ, as siblings with one key would leave the old hero in the page */}
+      <header key={`hero ${instance.id}`} className={`instance-hero instance-enter landscape-${instance.cover}`}>
         {instance.coverImage ? (
           <img className="cover-image" src={instance.coverImage} alt="" />
         ) : (
@@ -108,7 +111,7 @@ export function InstancePage(props: InstancePageProps) {
         ))}
       </div>
       {tab === "settings" ? (
-        <InstanceSettings key={instance.id} api={api} instance={instance} />
+        <InstanceSettings key={`settings ${instance.id}`} api={api} instance={instance} />
       ) : (
         <InstanceContent api={api} instance={instance} content={content} busy={busy} sort={props.sort} setSort={props.setSort} />
       )}
@@ -218,7 +221,7 @@ function InstanceContent({ api, instance, content, busy, sort, setSort }: Instan
                 <div className="content-text">
                   <strong>{item.title}</strong>
                   <small>
-                    {contentTypeLabels[item.type]} · {item.versionName} · {item.files.length} Datei(en)
+                    {contentTypeLabels[item.type]} · {item.versionName} · {fileCount(item.files.length, "Datei(en)")}
                   </small>
                 </div>
                 <span className={`content-status ${status}`}>
