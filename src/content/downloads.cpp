@@ -256,6 +256,8 @@ asio::awaitable<bridge::CommandResult> install_files(bridge::AsyncCall call)
     auto folder = core::instance_dir(call.app.files(), *instance_id);
     if (!folder)
         co_return folder.error();
+    if (auto undone = undo_interrupted_file_sets(call.app.files(), *folder); !undone)
+        co_return std::move(undone).error();
     auto done = co_await download_job(call.app, std::move(*folder), std::move(*job_id), std::move(*files), limits);
     if (!done)
         co_return std::move(done).error();

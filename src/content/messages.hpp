@@ -9,6 +9,7 @@ inline constexpr const char* kNotContentFolder = "Nur Mods, Shader und Ressource
 
 inline constexpr const char* kTargetIsFolder = "Ein Zielpfad ist bereits ein Ordner.";
 inline constexpr const char* kRollbackIncomplete = " Wiederherstellung unvollständig. Sicherung: ";
+inline constexpr const char* kJournalUnreadable = "Protokoll einer unterbrochenen Dateiänderung ist unlesbar.";
 
 inline constexpr const char* kDownloadBusy = "Ein Download läuft bereits.";
 inline constexpr const char* kTooManyFiles = "Zu viele Dateien.";

@@ -78,6 +78,8 @@ asio::awaitable<bridge::CommandResult> write_overrides(bridge::AsyncCall call)
     auto folder = core::instance_dir(call.app.files(), *instance_id);
     if (!folder)
         co_return folder.error();
+    if (auto undone = undo_interrupted_file_sets(call.app.files(), *folder); !undone)
+        co_return std::move(undone).error();
     if (auto written = write_override_files(call.app.files(), *folder, *overrides); !written)
         co_return std::move(written).error();
     co_return bridge::null_reply();

@@ -1,5 +1,6 @@
 #include "content/toggle.hpp"
 
+#include "content/file_set.hpp"
 #include "content/messages.hpp"
 #include "content/paths.hpp"
 #include "core/ascii.hpp"
@@ -111,6 +112,8 @@ asio::awaitable<bridge::CommandResult> set_content_enabled(bridge::AsyncCall cal
     auto folder = core::instance_dir(call.app.files(), *instance_id);
     if (!folder)
         co_return folder.error();
+    if (auto undone = undo_interrupted_file_sets(call.app.files(), *folder); !undone)
+        co_return std::move(undone).error();
     if (auto switched = toggle_content(call.app.files(), *folder, *paths, *enabled); !switched)
         co_return std::move(switched).error();
     co_return bridge::null_reply();

@@ -178,15 +178,29 @@ private:
     WebKitApp& m_app;
 };
 
-void serve_scheme(WebKitURISchemeRequest* request, gpointer data)
+struct ServeJob {
+    ShellHost* host;
+    std::string path;
+    SchemeReply reply;
+};
+
+void serve_in_thread(GTask*, gpointer, gpointer data, GCancellable*)
 {
-    auto* app = static_cast<WebKitApp*>(data);
-    const char* path = webkit_uri_scheme_request_get_path(request);
-    SchemeReply reply = app->host->serve(path ? path : "/");
-    auto* bytes = g_bytes_new(reply.body.data(), reply.body.size());
+    auto* job = static_cast<ServeJob*>(data);
+    job->reply = job->host->serve(job->path);
+}
+
+void serve_done(GObject*, GAsyncResult* result, gpointer data)
+{
+    GPtr<WebKitURISchemeRequest> request(static_cast<WebKitURISchemeRequest*>(data));
+    SchemeReply& reply = static_cast<ServeJob*>(g_task_get_task_data(G_TASK(result)))->reply;
+    // the body moves into the stream without a copy
+    auto* body = new std::string(std::move(reply.body));
+    const auto size = static_cast<gint64>(body->size());
+    auto* bytes = g_bytes_new_with_free_func(body->data(), body->size(), [](gpointer text) { delete static_cast<std::string*>(text); }, body);
     GPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
     g_bytes_unref(bytes);
-    GPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(reply.body.size())));
+    GPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), size));
     webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(reply.status), nullptr);
     webkit_uri_scheme_response_set_content_type(response.get(), reply.content_type.c_str());
     // the header set replaces what set_content_type gave, so it carries the type too
@@ -196,7 +210,19 @@ void serve_scheme(WebKitURISchemeRequest* request, gpointer data)
         soup_message_headers_append(headers, "Content-Security-Policy", reply.content_security_policy.c_str());
     soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
     webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
-    webkit_uri_scheme_request_finish_with_response(request, response.get());
+    webkit_uri_scheme_request_finish_with_response(request.get(), response.get());
+}
+
+// Files are decompressed on a worker thread (the host's serve runs there, several at a time), so
+// the UI thread keeps drawing and answering calls while the page loads.
+void serve_scheme(WebKitURISchemeRequest* request, gpointer data)
+{
+    auto* app = static_cast<WebKitApp*>(data);
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    GTask* task = g_task_new(nullptr, nullptr, serve_done, g_object_ref(request));
+    g_task_set_task_data(task, new ServeJob{app->host, path ? path : "/", {}}, [](gpointer job) { delete static_cast<ServeJob*>(job); });
+    g_task_run_in_thread(task, serve_in_thread);
+    g_object_unref(task);
 }
 
 // Addresses the page may hand to the default browser.

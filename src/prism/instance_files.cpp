@@ -29,8 +29,10 @@ Result<void> stage(platform::Files& files, const fs::path& temp, const std::vect
     return ok();
 }
 
-Result<void> apply(platform::Files& files, const fs::path& root, const fs::path& temp, const std::vector<InstanceWrite>& writes,
-                   std::vector<content::FileUndo>& undo)
+// Every check, and the backup of every file to be replaced, before the first change; a file to
+// be removed is moved aside by its own step.
+Result<void> plan(platform::Files& files, const fs::path& root, const fs::path& temp, const std::vector<InstanceWrite>& writes,
+                  std::vector<content::JournalStep>& steps)
 {
     for (std::size_t i = 0; i < writes.size(); ++i) {
         const fs::path target = root / writes[i].path;
@@ -43,24 +45,21 @@ Result<void> apply(platform::Files& files, const fs::path& root, const fs::path&
             return fail(msg::kNoParent);
         if (auto created = core::create_directories(files, target.parent_path()); !created)
             return created;
-        const bool present = entry && entry->kind != platform::EntryKind::missing;
-        std::optional<fs::path> backup;
-        if (present) {
-            fs::path old = temp / ("old-" + std::to_string(i));
+        std::optional<std::string> backup;
+        if (entry && entry->kind != platform::EntryKind::missing) {
+            backup = "old-" + std::to_string(i);
             // a replaced file keeps its place until the new one is renamed over it, so that its
-            // path holds the old or the new bytes at every moment; a removed one simply moves aside
-            auto kept = writes[i].content ? content::keep_backup(files, target, old) : files.rename(target, old);
-            if (!kept)
-                return kept;
-            backup = std::move(old);
+            // path holds the old or the new bytes at every moment
+            if (writes[i].content)
+                if (auto kept = content::keep_backup(files, target, temp / *backup); !kept)
+                    return kept;
         }
-        undo.push_back(content::FileUndo{target, backup});
-        if (writes[i].content)
-            if (auto moved = files.rename(temp / ("new-" + std::to_string(i)), target); !moved)
-                return moved;
+        steps.push_back(content::JournalStep{writes[i].path, std::move(backup)});
     }
     return ok();
 }
+
+std::string backup_kept(const std::string& error, const fs::path& temp) { return error + " " + msg::kBackupKept + temp.string(); }
 
 }  // namespace
 
@@ -70,22 +69,28 @@ Result<void> write_instance_files(platform::Files& files, const fs::path& root, 
     if (!made)
         return std::move(made).error();
     const fs::path temp = *made;
-    if (auto staged = stage(files, temp, writes); !staged) {
+    std::vector<content::JournalStep> steps;
+    steps.reserve(writes.size());
+    auto prepared = stage(files, temp, writes);
+    if (prepared)
+        prepared = plan(files, root, temp, writes, steps);
+    if (!prepared) {
         (void)files.remove_all(temp);
-        return staged;
+        return prepared;
     }
-    std::vector<content::FileUndo> undo;
-    undo.reserve(writes.size());
-    auto applied = apply(files, root, temp, writes, undo);
-    if (applied) {
-        (void)files.remove_all(temp);
-        return ok();
-    }
-    if (content::roll_back(files, undo) == 0) {
-        (void)files.remove_all(temp);
-        return applied;
-    }
-    return fail(applied.error().message + " " + msg::kBackupKept + temp.string());
+    auto apply = [&](std::size_t i) -> Result<void> {
+        const fs::path target = root / writes[i].path;
+        if (writes[i].content)
+            return files.rename(temp / ("new-" + std::to_string(i)), target);
+        // a removed file lies in the temporary folder until the commit ends
+        return steps[i].backup ? files.rename(target, temp / *steps[i].backup) : ok();
+    };
+    return content::commit_steps(files, root, temp, steps, apply, backup_kept);
+}
+
+Result<void> undo_interrupted_writes(platform::Files& files, const fs::path& root)
+{
+    return content::undo_interrupted_commits(files, root, backup_kept);
 }
 
 }  // namespace prism

@@ -1,5 +1,6 @@
 #include "prism/preparation.hpp"
 
+#include "content/file_set.hpp"
 #include "content/paths.hpp"
 #include "core/ascii.hpp"
 #include "core/data_dir.hpp"
@@ -10,6 +11,7 @@
 #include "prism/banner.hpp"
 #include "prism/config_files.hpp"
 #include "prism/game_mods.hpp"
+#include "prism/instance_files.hpp"
 #include "prism/manifest.hpp"
 #include "prism/messages.hpp"
 
@@ -300,6 +302,9 @@ Result<PreparedInstance> prepare_prism_instance(platform::Files& files, const fs
     auto checked = check_instance(instance);
     if (!checked)
         return std::move(checked).error();
+    // what it copies from is what the interface believes installed
+    if (auto undone = content::undo_interrupted_file_sets(files, content_folder); !undone)
+        return std::move(undone).error();
 
     const fs::path instances = prism_root / "instances";
     const fs::path target = instances / checked->folder_name;
@@ -310,6 +315,9 @@ Result<PreparedInstance> prepare_prism_instance(platform::Files& files, const fs
     std::optional<StagingFolder> staging;
     auto there = files.status(target);
     const bool existing = there && there->kind != platform::EntryKind::missing;
+    if (existing)
+        if (auto undone = undo_interrupted_writes(files, target); !undone)
+            return std::move(undone).error();
     if (!existing) {
         auto made = create_staging_folder(files, instances);
         if (!made)

@@ -44,6 +44,20 @@ export function snapshotTree(root) {
   return entries;
 }
 
+// An instance folder as a commit of mods/a.jar (replaced), mods/b.jar (new) and mods/c.jar
+// (replaced) leaves it when its process is killed after the second file moved in; `rolledBack`
+// is what the folder holds once the commit is undone.
+export function interruptedCommit(dir) {
+  const journal = { steps: [{ backup: "0", path: "mods/a.jar" }, { backup: null, path: "mods/b.jar" }, { backup: "2", path: "mods/c.jar" }] };
+  writeFiles(dir, {
+    "mods/a.jar": "new a", "mods/b.jar": "new b", "mods/c.jar": "old c",
+    ".tmpKILLED/0": "old a", ".tmpKILLED/2": "old c", ".tmpKILLED/journal": JSON.stringify(journal),
+  });
+  return { rolledBack: { mods: "<dir>", "mods/a.jar": sha256("old a"), "mods/c.jar": sha256("old c") } };
+}
+
+const sha256 = (text) => createHash("sha256").update(text).digest("hex");
+
 export function tmpEntries(root) {
   try {
     return readdirSync(root).filter((name) => name.startsWith(".tmp"));

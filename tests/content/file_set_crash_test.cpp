@@ -1,9 +1,10 @@
-// A download job's commit killed with SIGKILL at random moments: every file of the instance is
-// its old or its new version, never missing and never part of one.
+// Download jobs' commits killed with SIGKILL at random moments: every file of the instance is its
+// old or its new version, never missing and never part of one; and once the next command has
+// rolled back what a kill interrupted (itself killed on the way too), the instance never holds a
+// mix of old and new files.
 
 #include "content/file_set.hpp"
 #include "fakes/folder_snapshot.hpp"
-#include "fakes/kill_rounds.hpp"
 #include "fakes/versioned_text.hpp"
 
 #include <gtest/gtest.h>
@@ -16,13 +17,13 @@ namespace {
 
 using fakes::version_text;
 
-constexpr int kFiles = 40;
+constexpr int kFiles = 16;
 
 std::string path_of(int file) { return (file % 2 ? "mods/" : "resourcepacks/") + std::to_string(file) + ".jar"; }
 
 }  // namespace
 
-TEST(FileSetCrash, KilledAtRandomMomentsLeavesOldOrNewFiles)
+TEST(FileSetCrash, KilledCommitsTearNoFileAndTheNextCommandLeavesNoMix)
 {
     fakes::ScratchFolder scratch;
     const fs::path instance = scratch.path() / "instance";
@@ -31,28 +32,31 @@ TEST(FileSetCrash, KilledAtRandomMomentsLeavesOldOrNewFiles)
         paths.push_back(path_of(file));
         fakes::write_text(instance / paths.back(), version_text(file, 0));
     }
-    long current = 0;  // every file holds this version or the next
 
-    auto counts = fakes::kill_rounds(
-        200, 20'000,
-        [&] {
-            auto& files = platform::real_files();
-            for (long version = current + 1;; ++version) {
-                auto staging = files.make_temp_dir(instance);
-                if (!staging)
-                    std::_Exit(2);
-                for (int file = 0; file < kFiles; ++file)
-                    fakes::write_text(*staging / std::to_string(file), version_text(file, version));
-                if (!content::write_file_set(files, instance, *staging, paths))
-                    std::_Exit(2);
-                (void)files.remove_all(*staging);
-            }
+    auto counts = fakes::kill_commits(
+        300, instance, kFiles, [&](int file) { return fs::path(paths[file]); },
+        [&](platform::Files& files, long version) {
+            // as every content command begins
+            if (!content::undo_interrupted_file_sets(files, instance))
+                return false;
+            auto staging = files.make_temp_dir(instance);
+            if (!staging)
+                return false;
+            for (int file = 0; file < kFiles; ++file)
+                fakes::write_text(*staging / std::to_string(file), version_text(file, version));
+            const bool committed = static_cast<bool>(content::write_file_set(files, instance, *staging, paths));
+            (void)files.remove_all(*staging);
+            return committed;
         },
-        [&] { return fakes::torn_versions(instance, kFiles, [&](int file) { return fs::path(paths[file]); }, current); });
+        [&](platform::Files& files) { return static_cast<bool>(content::undo_interrupted_file_sets(files, instance)); });
 
-    std::printf("file-set commit: %d kills, %d torn files\n", counts.kills, counts.torn);
+    std::printf("file-set commit: %d kills, %d torn files, %d mixed before the next command, %d mixed after it (%d roll-backs killed)\n",
+                counts.kills, counts.torn, counts.mixed_before, counts.mixed_after, counts.undo_kills);
     RecordProperty("kills", counts.kills);
     RecordProperty("torn", counts.torn);
-    EXPECT_EQ(counts.kills, 200);
+    RecordProperty("mixed_before", counts.mixed_before);
+    RecordProperty("mixed_after", counts.mixed_after);
+    EXPECT_EQ(counts.kills, 300);
     EXPECT_EQ(counts.torn, 0);
+    EXPECT_EQ(counts.mixed_after, 0);
 }

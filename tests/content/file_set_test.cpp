@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -32,7 +35,37 @@ struct Layout {
         return all;
     }
     int backup_folders() const { return fakes::count_tmp_entries(target) - 1; }
+    fs::path backup_folder() const
+    {
+        for (const auto& entry : fs::directory_iterator(target))
+            if (entry.path().filename().string().rfind(".tmp", 0) == 0 && entry.path() != staging)
+                return entry.path();
+        return {};
+    }
 };
+
+// A commit of a.txt (replaced), b.txt (new) and c.txt (replaced) whose process ended after the
+// first file was moved in.
+void interrupt_commit(Layout& layout)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    write_text(layout.target / "a.txt", "old a");
+    write_text(layout.target / "c.txt", "old c");
+    for (std::size_t i = 0; i < 3; ++i)
+        layout.stage(i, "new " + std::to_string(i));
+    EXPECT_EXIT(
+        {
+            FaultyFiles files;
+            files.set_hook([renames = 0](Op op, const fs::path&) mutable {
+                if (op == Op::rename && ++renames == 2)
+                    std::_Exit(3);
+            });
+            (void)content::write_file_set(files, layout.target, layout.staging, {"a.txt", "b.txt", "c.txt"});
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(3), "");
+    ASSERT_EQ(read_text(layout.target / "a.txt"), "new 0");
+}
 
 }  // namespace
 
@@ -137,18 +170,25 @@ TEST(FileSet, IncompleteRollBackKeepsAndNamesTheBackupFolder)
     EXPECT_EQ(backup.filename().string().size(), 10u);
     EXPECT_EQ(read_text(backup / "0"), "old a");
     EXPECT_EQ(read_text(layout.target / "a.txt"), "staged a");  // never left missing: the old one is in the backup
+
+    // the next command finishes the roll-back
+    auto undone = content::undo_interrupted_file_sets(platform::real_files(), layout.target);
+    ASSERT_TRUE(undone) << undone.error().message;
+    EXPECT_EQ(read_text(layout.target / "a.txt"), "old a");
+    EXPECT_EQ(layout.backup_folders(), 0);
 }
 
-// Ends the process just before the n-th rename or link of a commit; afterwards every path holds
-// its old or its new content (a file that was new may be absent), and none went missing.
-TEST(FileSetDeathTest, KilledMidCommitLosesNoFile)
+// Ends the process just before the n-th rename, link or copy of a commit; afterwards every path
+// holds its old or its new content (a file that was new may be absent), and none went missing.
+// The next command's roll-back then puts back every old file, and a second one changes nothing.
+TEST(FileSetDeathTest, KilledMidCommitLosesNoFileAndIsRolledBack)
 {
     GTEST_FLAG_SET(death_test_style, "fast");
     const std::vector<std::string> paths = {"a.txt", "sub/b.txt", "c.txt", "new.txt"};
     const std::vector<std::pair<std::string, std::string>> old = {{"a.txt", "old a"}, {"sub/b.txt", "old b"}, {"c.txt", "old c"}, {"new.txt", ""}};
     for (const bool links_refused : {false, true})
-        // three backups (a link, or a refused link and a copy) and four renames
-        for (int n = 1; n <= (links_refused ? 3 * 2 + 4 : 3 + 4); ++n) {
+        // three backups (a link, or a refused link and a copy), the journal and four renames
+        for (int n = 1; n <= (links_refused ? 3 * 2 : 3) + 1 + 4; ++n) {
             SCOPED_TRACE(std::string(links_refused ? "copies" : "links") + ", killed before step " + std::to_string(n));
             Layout layout;
             for (const auto& [path, text] : old)
@@ -162,7 +202,7 @@ TEST(FileSetDeathTest, KilledMidCommitLosesNoFile)
                     if (links_refused)
                         files.refuse_links();
                     files.set_hook([n, count = 0](Op op, const fs::path&) mutable {
-                        if ((op == Op::rename || op == Op::link || op == Op::copy_file) && ++count == n)
+                        if ((op == Op::rename || op == Op::rename_no_replace || op == Op::link || op == Op::copy_file) && ++count == n)
                             std::_Exit(3);
                     });
                     (void)content::write_file_set(files, layout.target, layout.staging, paths);
@@ -175,5 +215,80 @@ TEST(FileSetDeathTest, KilledMidCommitLosesNoFile)
                 const std::string now = fs::exists(at) ? read_text(at) : "";
                 EXPECT_TRUE(now == old[i].second || now == "new " + std::to_string(i)) << old[i].first << ": " << now;
             }
+
+            auto undone = content::undo_interrupted_file_sets(platform::real_files(), layout.target);
+            ASSERT_TRUE(undone) << undone.error().message;
+            EXPECT_TRUE(fs::exists(layout.staging));  // no journal: not a commit's folder
+            for (const auto& [path, text] : old)
+                EXPECT_EQ(fs::exists(layout.target / path) ? read_text(layout.target / path) : "", text) << path;
+            const auto rolled_back = fakes::snapshot(layout.target);
+            EXPECT_TRUE(content::undo_interrupted_file_sets(platform::real_files(), layout.target));
+            EXPECT_EQ(fakes::snapshot(layout.target), rolled_back);
         }
+}
+
+TEST(FileSet, ARollBackOfAnInterruptedCommitThatFailsKeepsTheBackupAndNamesIt)
+{
+    const std::string kept = " Wiederherstellung unvollständig. Sicherung: ";
+    const struct {
+        const char* name;
+        std::function<void(Layout&, FaultyFiles&)> arrange;
+        std::string error;
+        bool later_undone;  // by a roll-back without the fault
+    } cases[] = {
+        {"a restore that fails", [](Layout&, FaultyFiles& f) { f.fail_nth(Op::rename, 1, "Device or resource busy (os error 16)"); },
+         "Device or resource busy (os error 16)", true},
+        {"an unreadable journal", [](Layout& l, FaultyFiles&) { write_text(l.backup_folder() / "journal", R"({"steps":7})"); },
+         "Protokoll einer unterbrochenen Dateiänderung ist unlesbar.", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Layout layout;
+        interrupt_commit(layout);
+        const fs::path backup = layout.backup_folder();
+        FaultyFiles files;
+        c.arrange(layout, files);
+
+        auto undone = content::undo_interrupted_file_sets(files, layout.target);
+        ASSERT_FALSE(undone);
+        EXPECT_EQ(undone.error().message, c.error + kept + backup.string());
+        EXPECT_TRUE(fs::exists(backup / "journal"));
+
+        auto again = content::undo_interrupted_file_sets(platform::real_files(), layout.target);
+        EXPECT_EQ(static_cast<bool>(again), c.later_undone);
+        if (c.later_undone) {
+            EXPECT_EQ(read_text(layout.target / "a.txt"), "old a");
+            EXPECT_FALSE(fs::exists(layout.target / "b.txt"));
+            EXPECT_EQ(read_text(layout.target / "c.txt"), "old c");
+            EXPECT_FALSE(fs::exists(backup));
+        }
+    }
+}
+
+// A commit of this process that is under way is no interrupted one: the roll-back waits for it.
+TEST(FileSet, RollBackWaitsForACommitOfThisProcess)
+{
+    Layout layout;
+    write_text(layout.target / "a.txt", "old a");
+    layout.stage(0, "new a");
+    layout.stage(1, "new b");
+    FaultyFiles files;
+    std::thread undoing;
+    std::atomic<bool> undone{false};
+    files.set_hook([&](Op op, const fs::path&) {
+        if (op != Op::rename || files.calls(Op::rename) != 1)
+            return;
+        undoing = std::thread([&] {
+            EXPECT_TRUE(content::undo_interrupted_file_sets(platform::real_files(), layout.target));
+            undone = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_FALSE(undone);
+    });
+    auto written = content::write_file_set(files, layout.target, layout.staging, {"a.txt", "b.txt"});
+    undoing.join();
+    ASSERT_TRUE(written) << written.error().message;
+    EXPECT_EQ(read_text(layout.target / "a.txt"), "new a");
+    EXPECT_EQ(read_text(layout.target / "b.txt"), "new b");
+    EXPECT_EQ(layout.backup_folders(), 0);
 }

@@ -36,7 +36,7 @@ async function launcherWith(document, env = {}) {
   if (await launcher.execute("return !!document.querySelector('.login-screen')")) {
     await launcher.execute("[...document.querySelectorAll('button')].find((b) => b.textContent.includes('Ohne Anmeldung ansehen')).click()");
   }
-  await waitFor(async () => launcher.execute("return !!document.querySelector('.skin-stage')"), { what: "skin stage" });
+  await waitFor(async () => launcher.execute("return !!document.querySelector('.skin-canvas')"), { what: "skin stage" });
   return launcher;
 }
 
@@ -136,5 +136,49 @@ describe("skin stage with a cape", () => {
     if (await launcher.execute("return !!document.querySelector('.skin-fallback')")) return;
     const back = await stageShot(launcher, "window-skin-cape.png");
     assert.ok(back.colours > 40, `the stage shows ${back.colours} colours`);
+  });
+});
+
+// WebGL draw calls of the page from now on, counted on the context prototypes.
+const COUNT_DRAWS = `
+  window.__draws = 0;
+  for (const context of [WebGLRenderingContext, WebGL2RenderingContext])
+    for (const name of ["drawElements", "drawArrays"]) {
+      const original = context.prototype[name];
+      context.prototype[name] = function (...args) { window.__draws++; return original.apply(this, args); };
+    }
+  return null;`;
+const draws = (launcher) => launcher.execute("return window.__draws");
+
+describe("skin stage at rest", () => {
+  let launcher;
+  after(async () => launcher?.close());
+
+  it("draws only when something changes, and keeps the figure through repaints around it", async () => {
+    const profile = { id: "0123456789abcdef0123456789abcdef", name: "Kest_Fan", skin: SKIN, skinModel: "default" };
+    launcher = await launcherWith(stateWith({ publicProfile: profile, motion: false }));
+    await waitFor(
+      async () => launcher.execute("const c = document.querySelector('.skin-canvas'); return c.height !== 150 || !!document.querySelector('.skin-fallback')"),
+      { timeout: 10000, what: "3D view" },
+    );
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    if (await launcher.execute("return !!document.querySelector('.skin-fallback')")) return;
+    await launcher.execute(COUNT_DRAWS);
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    assert.equal(await draws(launcher), 0, "frames drawn while nothing changed");
+
+    // a turn by key is drawn, and then the stage is still again
+    await launcher.execute("document.querySelector('.skin-canvas').focus(); return null");
+    await launcher.actions([{ type: "key", id: "keys", actions: [{ type: "keyDown", value: "\uE014" }, { type: "keyUp", value: "\uE014" }] }]);
+    await waitFor(async () => (await draws(launcher)) > 0, { what: "a frame after the key" });
+    const afterKey = await draws(launcher);
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    assert.equal(await draws(launcher), afterKey, "frames drawn after the turn");
+
+    // the page around the canvas repaints; the figure drawn before stays on the stage
+    await launcher.execute("document.querySelector('.skin-halo').style.opacity = '0.9'; return null");
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    const { colours } = await stageShot(launcher, "window-skin-still.png");
+    assert.ok(colours > 40, `the stage shows ${colours} colours`);
   });
 });

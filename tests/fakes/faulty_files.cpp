@@ -21,7 +21,7 @@ public:
         std::string error;
         if (m_owner.should_fail(Op::sync, path(), error))
             return fail(error);
-        return m_inner->sync();
+        return m_owner.skips_syncs() ? ok() : m_inner->sync();
     }
 
 private:
@@ -48,7 +48,7 @@ public:
         std::string error;
         if (m_owner.should_fail(Op::sync, m_path, error))
             return fail(error);
-        return m_inner->sync();
+        return m_owner.skips_syncs() ? ok() : m_inner->sync();
     }
     Result<void> close() override { return m_inner->close(); }
 
@@ -125,7 +125,18 @@ Result<fs::path> FaultyFiles::make_temp_dir(const fs::path& parent)
     return m_inner.make_temp_dir(parent);
 }
 
-Result<fs::path> FaultyFiles::write_temp_file(const fs::path& parent, std::string_view bytes) { return m_inner.write_temp_file(parent, bytes); }
+Result<fs::path> FaultyFiles::write_temp_file(const fs::path& parent, std::string_view bytes)
+{
+    if (!m_skip_syncs)
+        return m_inner.write_temp_file(parent, bytes);
+    fs::path attempted;
+    auto file = m_inner.create_temp_file(parent, attempted);
+    if (!file)
+        return std::move(file).error();
+    if (auto written = (*file)->write(bytes); !written)
+        return std::move(written).error();
+    return (*file)->path();
+}
 
 Result<std::unique_ptr<platform::TempFile>> FaultyFiles::create_temp_file(const fs::path& parent, fs::path& attempted)
 {
@@ -168,7 +179,7 @@ Result<void> FaultyFiles::remove_file(const fs::path& path)
 
 Result<void> FaultyFiles::remove_all(const fs::path& path) { return m_inner.remove_all(path); }
 
-Result<void> FaultyFiles::sync_directory(const fs::path& path) { return m_inner.sync_directory(path); }
+Result<void> FaultyFiles::sync_directory(const fs::path& path) { return m_skip_syncs ? ok() : m_inner.sync_directory(path); }
 
 Result<std::unique_ptr<platform::OutputFile>> FaultyFiles::create_file(const fs::path& path)
 {

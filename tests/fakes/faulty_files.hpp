@@ -26,6 +26,10 @@ public:
     void set_hook(std::function<void(Op, const fs::path&)> hook) { m_hook = std::move(hook); }
     // Answers link and link_temp_file as a file system without hard links does.
     void refuse_links() { m_refuse_links = true; }
+    // Leaves out every fsync, for tests that run many commits: a killed process loses nothing
+    // that the page cache holds.
+    void skip_syncs() { m_skip_syncs = true; }
+    bool skips_syncs() const { return m_skip_syncs; }
     int calls(Op op) const;
     // Paths handed to `op`, in call order.
     const std::vector<fs::path>& paths(Op op) const;
@@ -60,6 +64,7 @@ private:
     std::map<std::pair<Op, fs::path>, std::string> m_path_faults;
     std::function<void(Op, const fs::path&)> m_hook;
     bool m_refuse_links = false;
+    bool m_skip_syncs = false;
 };
 
 }  // namespace fakes

@@ -12,6 +12,11 @@ struct KillCounts {
     int torn = 0;  // files found neither absent nor a whole expected version, over all kills
 };
 
+// Forks a child that runs `work` (which never returns) and kills it `delay_us` microseconds
+// after the child called the `mark` it is handed, so that the fork's own time does not count;
+// reaps it. False, and a test failure, when the child ended by itself or never marked.
+bool kill_after_mark(int delay_us, const std::function<void(const std::function<void()>& mark)>& work);
+
 // Each round forks a child that runs `work` (which never returns), kills it after a random delay
 // of up to `max_delay_us` microseconds, reaps it and adds `inspect()` (the torn files found) to the
 // counts. A child that ends by itself is a test failure.

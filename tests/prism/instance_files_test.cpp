@@ -120,4 +120,37 @@ TEST(WriteInstanceFiles, AFailedRollBackKeepsTheBackupAndNamesIt)
     EXPECT_EQ(fakes::read_text(kept / "old-0"), "old");
 }
 
+// Ends the process just before the n-th link or rename of a write that replaces, removes and
+// adds a file; the next preparation's roll-back then leaves the folder as it was before.
+TEST(WriteInstanceFilesDeathTest, KilledMidWriteIsRolledBackByTheNextPreparation)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const Snapshot before = {{"a.txt", "old a"}, {"b.txt", "old b"}};
+    // the backup of a.txt, the journal, then three renames
+    for (int n = 1; n <= 5; ++n) {
+        SCOPED_TRACE("killed before step " + std::to_string(n));
+        fakes::ScratchFolder root;
+        for (const auto& [path, text] : before)
+            fakes::write_text(root.path() / path, text);
+        EXPECT_EXIT(
+            {
+                fakes::FaultyFiles files;
+                files.set_hook([n, count = 0](fakes::Op op, const fs::path&) mutable {
+                    if ((op == fakes::Op::rename || op == fakes::Op::rename_no_replace || op == fakes::Op::link) && ++count == n)
+                        std::_Exit(3);
+                });
+                (void)prism::write_instance_files(files, root.path(), {{"a.txt", "new a"}, {"b.txt", std::nullopt}, {"c.txt", "new c"}});
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(3), "");
+
+        auto undone = prism::undo_interrupted_writes(platform::real_files(), root.path());
+        ASSERT_TRUE(undone) << undone.error().message;
+        auto after = fakes::snapshot(root.path());
+        // a backup folder made before its journal is no commit's
+        std::erase_if(after, [](const auto& entry) { return entry.first.rfind(".tmp", 0) == 0; });
+        EXPECT_EQ(after, before);
+    }
+}
+
 }  // namespace

@@ -186,6 +186,35 @@ TEST(PreparePrismInstance, LeavesWhatTheUserSwitchedOffInPrism)
     }
 }
 
+// A commit killed half-way in the launcher's content folder, or in the Prism instance, is rolled
+// back first: otherwise the wrong checksum, or a file changed "in Prism", would stop the preparation.
+TEST(PreparePrismInstance, RollsBackAnInterruptedCommitFirst)
+{
+    const struct {
+        const char* name;
+        std::function<fs::path(Preparation&)> folder;
+        const char* path;
+    } cases[] = {
+        {"in the content folder", [](Preparation& p) { return p.content(); }, "mods/sodium.jar"},
+        {"in the Prism instance", [](Preparation& p) { return p.target(); }, "minecraft/mods/sodium.jar"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Preparation p;
+        ASSERT_TRUE(p.prepare());
+        const fs::path folder = c.folder(p);
+        fakes::write_text(folder / c.path, "half-way bytes");
+        fakes::write_text(folder / ".tmpKILLED/7", "sodium bytes");
+        fakes::write_text(folder / ".tmpKILLED/journal", std::string(R"({"steps":[{"backup":"7","path":")") + c.path + R"("}]})");
+
+        auto prepared = p.prepare();
+        ASSERT_TRUE(prepared) << prepared.error().message;
+        EXPECT_EQ(fakes::read_text(folder / c.path), "sodium bytes");
+        EXPECT_EQ(fakes::read_text(p.game() / "mods/sodium.jar"), "sodium bytes");
+        EXPECT_FALSE(fs::exists(folder / ".tmpKILLED"));
+    }
+}
+
 TEST(PreparePrismInstance, RefusesBadRecordsBeforeCreatingAnything)
 {
     const std::string version_gate =

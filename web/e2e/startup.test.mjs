@@ -89,6 +89,42 @@ describe("start-up screen and gate", () => {
     await app.close();
   });
 
+  it("marks the mount and the gate, and fetches the workspace after the mount and the 3D engine after the workspace's first frames", async () => {
+    const app = await openLauncher(env.browser, env.server.url, { desktop: true, replies: { restore_account: { ok: ACCOUNT } } });
+    const { page } = app;
+    // in the page's clock: the second frame that begins after the workspace is in the document
+    const secondFrame = await page.evaluate(
+      () =>
+        new Promise((resolve) => {
+          const seen = () => {
+            if (!document.querySelector(".workspace")) return false;
+            requestAnimationFrame(() => requestAnimationFrame(() => resolve(performance.now())));
+            return true;
+          };
+          if (seen()) return;
+          const observer = new MutationObserver(() => seen() && observer.disconnect());
+          observer.observe(document.body, { childList: true, subtree: true });
+        }),
+    );
+    await page.locator(".skin-canvas").waitFor();
+    const started = await page.evaluate(() => {
+      const mark = (name) => performance.getEntriesByName(name)[0]?.startTime;
+      const fetched = (pattern) => performance.getEntriesByType("resource").find((entry) => pattern.test(entry.name))?.startTime;
+      return {
+        mount: mark("kest-startup-mount"),
+        gate: mark("kest-startup-gate"),
+        workspace: fetched(/\/assets\/Workspace-[^/]*\.js$/),
+        viewer: fetched(/\/assets\/skinViewer-[^/]*\.js$/),
+      };
+    });
+    for (const [name, value] of Object.entries(started)) assert.equal(typeof value, "number", name);
+    // the page's clock is coarsened, so allow it a millisecond
+    assert.ok(started.gate - started.mount >= 649, `gate ${started.gate - started.mount} ms after the mount`);
+    assert.ok(started.workspace >= started.mount, "the workspace chunk is fetched once the start-up screen has mounted");
+    assert.ok(started.viewer >= secondFrame, "the 3D stage loads after the workspace's first two frames");
+    await app.close();
+  });
+
   it("keeps the asset ticker on its first entry under reduced motion or with motion off", async () => {
     const ticker = (page) => page.locator(".startup-ticker code").textContent();
     const moving = await openLauncher(env.browser, env.server.url, { desktop: true, clock: true, replies: { restore_account: "hold" } });

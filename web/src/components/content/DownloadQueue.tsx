@@ -1,6 +1,7 @@
 // The download list of this session, shown in the settings page's category "Downloads".
 import { jobTitle, progressLine, type DownloadJob } from "../../logic/content/jobs";
 import { fileCount } from "../../logic/content/texts";
+import "./downloads.css";
 
 const LISTED_PATHS = 80;
 

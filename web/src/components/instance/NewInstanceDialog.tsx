@@ -9,6 +9,7 @@ import { errorText } from "../../logic/result";
 import { ModalDialog } from "../frame/ModalDialog";
 import { CoverUpload } from "./CoverUpload";
 import { VersionPicker } from "./VersionPicker";
+import "./instance.css";
 
 export const loaderLabels: Record<Loader, string> = {
   fabric: "Fabric",
@@ -151,7 +152,7 @@ export function NewInstanceDialog({
               disabled={loader === "vanilla" || busy}
               onClick={() => setPack(!pack)}
             >
-              <span />
+              <span className="toggle-knob" aria-hidden="true" />
             </button>
           </div>
           <p>Mehr FPS, Shader und weniger Speicherverbrauch.</p>
@@ -208,7 +209,7 @@ export function NewInstanceDialog({
                     setCoverImage(undefined);
                   }}
                 >
-                  <img src="/artwork/overworld.png" alt="" />
+                  <img className="landscape" src="/artwork/overworld.png" alt="" />
                   {chosen && <Check size={14} aria-hidden="true" />}
                 </button>
               );

@@ -64,8 +64,8 @@ export function VersionPicker({ initialKind = "all", versions, value, onChange, 
         {loading ? <LoaderCircle className="spin" size={15} aria-hidden="true" /> : <ChevronDown size={15} aria-hidden="true" />}
       </button>
       {open && (
-        <div className="version-popover">
-          <div className="version-search">
+        <div className="menu version-popover">
+          <div className="search-field version-search">
             <input
               type="search"
               autoFocus

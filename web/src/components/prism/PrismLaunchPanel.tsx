@@ -3,6 +3,7 @@ import { ExternalLink, FolderOpen, LoaderCircle, Play } from "lucide-react";
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { call as bridgeCall, isDesktop as desktopMode, type Call } from "../../bridge/bridge";
 import type { LauncherInstance } from "../../logic/records";
+import "./prism.css";
 
 export const PRISM_TEXTS = {
   heading: "Start an Prism übergeben",
@@ -154,18 +155,18 @@ export function PrismLaunchPanel({ instance, beforeLaunch, call = bridgeCall, de
         <div className="setting-actions">
           {(!known || managing) && (
             <>
-              <button type="button" className="button" disabled={!desktop || !idle} onClick={choose}>
+              <button type="button" className="button secondary" disabled={!desktop || !idle} onClick={choose}>
                 <FolderOpen size={15} aria-hidden="true" />
                 Prism auswählen
               </button>
-              <button type="button" className="button" disabled={!desktop || !idle} onClick={download}>
+              <button type="button" className="button secondary" disabled={!desktop || !idle} onClick={download}>
                 <ExternalLink size={15} aria-hidden="true" />
                 Prism herunterladen
               </button>
             </>
           )}
           {known && supported && (
-            <button type="button" className="button" disabled={!idle} onClick={setup}>
+            <button type="button" className="button secondary" disabled={!idle} onClick={setup}>
               Prism einrichten
             </button>
           )}

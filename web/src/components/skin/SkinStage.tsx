@@ -82,28 +82,33 @@ export function SkinStage(props: SkinStageProps) {
           viewer.current = null;
           created.dispose();
         });
+        const hide = () => created.setHidden(document.visibilityState === "hidden");
+        hide();
+        listen(document, "visibilitychange", hide);
 
+        // the pointer only shows while the head follows it
+        const pointerAt = (position: { x: number; y: number } | undefined) => {
+          pointer.current = position;
+          if (animate() && (latest.current.tracking ?? true)) created.invalidate();
+        };
         listen(window, "pointermove", (event) => {
           const move = event as MouseEvent;
-          pointer.current = { x: move.clientX, y: move.clientY };
+          pointerAt({ x: move.clientX, y: move.clientY });
         });
-        listen(window, "blur", () => (pointer.current = undefined));
-        listen(document.documentElement, "pointerleave", () => (pointer.current = undefined));
+        listen(window, "blur", () => pointerAt(undefined));
+        listen(document.documentElement, "pointerleave", () => pointerAt(undefined));
+        if (reducedMotion) listen(reducedMotion, "change", () => created.invalidate());
         const observer = new ResizeObserver(() => {
           const width = stageElement.clientWidth;
           const height = stageElement.clientHeight;
-          if (width > 0 && height > 0) created.viewer.setSize(width, height);
+          if (width > 0 && height > 0) created.setSize(width, height);
         });
         observer.observe(stageElement);
         cleanups.push(() => observer.disconnect());
 
         await created.loadSkin(skin || makeFallbackSkin(), model);
         if (gone) return;
-        applyBannerCape(created.viewer, capeFor(latest.current.banner));
-
-        const pause = () => (created.viewer.renderPaused = document.visibilityState === "hidden");
-        pause();
-        listen(document, "visibilitychange", pause);
+        applyBannerCape(created, capeFor(latest.current.banner));
       } catch {
         if (gone) return;
         // a viewer that could not show its skin is let go at once
@@ -124,9 +129,12 @@ export function SkinStage(props: SkinStageProps) {
     const current = viewer.current;
     if (!current) return;
     void loadViewer().then(({ applyBannerCape }) => {
-      if (viewer.current === current) applyBannerCape(current.viewer, capeFor(banner));
+      if (viewer.current === current) applyBannerCape(current, capeFor(banner));
     });
   }, [banner]);
+
+  const { motion, tracking, strength } = props;
+  useEffect(() => viewer.current?.invalidate(), [motion, tracking, strength]);
 
   function pointerDown(event: PointerEvent<HTMLCanvasElement>) {
     if (event.button !== 0 || !viewer.current) return;

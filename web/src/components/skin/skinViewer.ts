@@ -1,6 +1,7 @@
 // The 3D figure on a stage, loaded on demand with the viewer library and the 3D engine.
 import { FunctionAnimation, SkinViewer, type PlayerObject } from "skinview3d";
 import { BoxGeometry, BufferAttribute, type Mesh } from "three";
+import { FrameLoop, type Next } from "./frameLoop";
 import {
   capeFaces,
   capeUv,
@@ -24,6 +25,9 @@ export interface LiveInputs {
   dragging(): boolean;
   rect(): Rect;
 }
+
+// the head counts as turned to its target once this close (radians)
+const HEAD_SETTLED = 1e-3;
 
 function capeGeometry(): BoxGeometry {
   const box = new BoxGeometry(10, 16, 1, 1, 16, 1);
@@ -49,8 +53,12 @@ export class StageViewer {
   private turn: Turn | undefined;
   private readonly restPositions: Float32Array;
   private readonly capeMesh: Mesh;
+  private readonly frames: FrameLoop;
+  private next: Next = "still";
+  private readonly restored = () => this.frames.invalidate();
 
   constructor(canvas: HTMLCanvasElement, width: number, height: number, private rest: number, live: LiveInputs) {
+    // the library's own loop draws every frame; this stage draws through its FrameLoop instead
     this.viewer = new SkinViewer({
       canvas,
       width,
@@ -58,6 +66,9 @@ export class StageViewer {
       pixelRatio: Math.min(window.devicePixelRatio || 1, 2),
       fov: 32,
       zoom: 0.95,
+      renderPaused: true,
+      // frames are drawn only on change, and the page repaints the canvas from its buffer
+      preserveDrawingBuffer: true,
     });
     const viewer = this.viewer;
     viewer.playerObject.rotation.y = rest;
@@ -86,6 +97,7 @@ export class StageViewer {
       positions.needsUpdate = true;
       this.capeMesh.geometry.computeVertexNormals();
 
+      const turning = this.turn !== undefined;
       if (this.turn) {
         const { yaw, done } = stepTurn(this.turn, d);
         player.rotation.y = yaw;
@@ -110,11 +122,40 @@ export class StageViewer {
       const k = smoothing(d);
       headYaw += (target.yaw - headYaw) * k;
       headPitch += (target.pitch - headPitch) * k;
+      const settled = Math.abs(target.yaw - headYaw) < HEAD_SETTLED && Math.abs(target.pitch - headPitch) < HEAD_SETTLED;
+      if (settled && !animate) {
+        headYaw = target.yaw;
+        headPitch = target.pitch;
+      }
       skin.head.rotation.y = headYaw;
       skin.head.rotation.x = headPitch;
+      this.next = turning || !settled ? "moving" : animate ? "motion" : "still";
     });
     // installing an animation resets the pose
     viewer.playerObject.rotation.y = rest;
+
+    this.frames = new FrameLoop((d) => {
+      viewer.animation!.update(viewer.playerObject, d);
+      viewer.render();
+      return this.next;
+    });
+    canvas.addEventListener("webglcontextrestored", this.restored);
+  }
+
+  /** Something the figure shows changed (an input, a setting, a texture): draw it. */
+  invalidate() {
+    this.frames.invalidate();
+  }
+
+  /** Nothing is drawn while hidden. */
+  setHidden(hidden: boolean) {
+    this.frames.setHidden(hidden);
+  }
+
+  setSize(width: number, height: number) {
+    this.viewer.setSize(width, height);
+    // resizing clears the canvas: draw the same pose again at once
+    this.viewer.render();
   }
 
   async loadSkin(skin: string, model: "default" | "slim" | undefined) {
@@ -124,6 +165,7 @@ export class StageViewer {
     skinObject.rightArm.position.x -= 0.35;
     skinObject.leftLeg.position.x += 0.36;
     skinObject.rightLeg.position.x -= 0.36;
+    this.frames.invalidate();
   }
 
   get yaw() {
@@ -133,6 +175,7 @@ export class StageViewer {
   turnBy(radians: number) {
     this.turn = undefined;
     this.viewer.playerObject.rotation.y += radians;
+    this.frames.invalidate();
   }
 
   cancelTurn() {
@@ -146,15 +189,19 @@ export class StageViewer {
       this.turn = undefined;
       this.viewer.playerObject.rotation.y = to;
     }
+    this.frames.invalidate();
   }
 
   dispose() {
+    this.frames.stop();
+    this.viewer.canvas.removeEventListener("webglcontextrestored", this.restored);
     this.viewer.dispose();
   }
 }
 
 /** Puts the banner's cape texture on the figure, or removes the cape when there is none. */
-export function applyBannerCape(viewer: SkinViewer, texture: HTMLCanvasElement | undefined) {
-  if (texture) viewer.loadCape(texture);
-  else viewer.resetCape();
+export function applyBannerCape(stage: StageViewer, texture: HTMLCanvasElement | undefined) {
+  if (texture) stage.viewer.loadCape(texture);
+  else stage.viewer.resetCape();
+  stage.invalidate();
 }

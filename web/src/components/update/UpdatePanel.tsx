@@ -5,6 +5,7 @@ import { isDesktop } from "../../bridge/bridge";
 import { UPDATE_TEXTS, type Preparation, type UpdateService } from "../../logic/update/update";
 import { ModalDialog } from "../frame/ModalDialog";
 import { updates, useUpdateStatus } from "./updates";
+import "./update.css";
 
 export interface UpdatePanelProps {
   /** Waits for the save chain and saves the newest document. */
@@ -24,7 +25,7 @@ export function UpdatePanel({ prepare, service = updates, desktop = isDesktop }:
       </p>
       {status.progress !== null && <progress max={100} value={status.progress} aria-label="Update-Download" />}
       <div className="setting-actions">
-        <button type="button" className="button" disabled={status.busy || !desktop} onClick={() => void service.checkForUpdate(true)}>
+        <button type="button" className="button secondary" disabled={status.busy || !desktop} onClick={() => void service.checkForUpdate(true)}>
           Nach Updates suchen
         </button>
         {status.available && (

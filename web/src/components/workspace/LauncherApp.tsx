@@ -33,18 +33,21 @@ import {
 } from "./launcherApi";
 import { authApi, FirstRunWizard, SignInScreen, useDiscordStatus, useUpdateStatus } from "./slots/start";
 
-// The workspace with its pages and dialogs is a chunk of its own, fetched at start-up beside the
-// state document, so the first script stays small; the start-up screen stays until it is there.
+// The workspace with its pages and dialogs is a chunk of its own, fetched once the start-up screen
+// has mounted (beside the state document), so neither the first script nor the page's load waits
+// for it; the start-up screen stays until it is there.
 type WorkspaceView = typeof import("./Workspace").Workspace;
 let loadedWorkspace: WorkspaceView | undefined;
-const workspaceLoad = import("./Workspace").then((module) => (loadedWorkspace = module.Workspace));
+let workspaceLoad: Promise<WorkspaceView> | undefined;
+const loadWorkspace = () =>
+  (workspaceLoad ??= import("./Workspace").then((module) => (loadedWorkspace = module.Workspace)));
 
 function useWorkspaceView(): WorkspaceView | undefined {
   const [view, setView] = useState(() => loadedWorkspace);
   useEffect(() => {
     if (view) return;
     let current = true;
-    void workspaceLoad.then((loaded) => {
+    void loadWorkspace().then((loaded) => {
       if (current) setView(() => loaded);
     });
     return () => {
@@ -55,6 +58,9 @@ function useWorkspaceView(): WorkspaceView | undefined {
 }
 
 export const STARTUP_MIN_MS = 650;
+/** Performance marks for the start-up benchmark: the start-up screen's mount and the gate opening. */
+export const STARTUP_MOUNT_MARK = "kest-startup-mount";
+export const STARTUP_GATE_MARK = "kest-startup-gate";
 export const SWITCH_BAR_MS = 500;
 export const UPDATE_CHECK_DELAY_MS = 2000;
 
@@ -86,6 +92,10 @@ export function LauncherApp({ store: givenStore, modrinth = defaultModrinth }: L
   const [saveError, setSaveError] = useState("");
   const [gate, setGate] = useState(false);
   const mountTime = useRef(performance.now());
+  useEffect(() => {
+    if (performance.getEntriesByName(STARTUP_MOUNT_MARK).length === 0)
+      performance.mark(STARTUP_MOUNT_MARK, { startTime: mountTime.current });
+  }, []);
 
   const [page, setPage] = useState<Page>("home");
   const [selectedId, setSelectedId] = useState("");
@@ -194,7 +204,10 @@ export function LauncherApp({ store: givenStore, modrinth = defaultModrinth }: L
   useEffect(() => {
     if (gate || !gateReady) return;
     const timer = setTimeout(
-      () => setGate(true),
+      () => {
+        performance.mark(STARTUP_GATE_MARK);
+        setGate(true);
+      },
       Math.max(0, STARTUP_MIN_MS - (performance.now() - mountTime.current)),
     );
     return () => clearTimeout(timer);

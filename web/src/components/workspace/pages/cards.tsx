@@ -52,8 +52,8 @@ export function ProjectCard({ project, added, busy, onAdd }: ProjectCardProps) {
   return (
     <article className="project-card">
       <div className="project-head">
-        {project.icon_url ? (
-          <img className="project-icon" src={project.icon_url} alt="" loading="lazy" hidden={iconFailed} onError={() => setIconFailed(true)} />
+        {project.icon_url && !iconFailed ? (
+          <img className="project-icon" src={project.icon_url} alt="" loading="lazy" onError={() => setIconFailed(true)} />
         ) : (
           <span className="project-icon placeholder" aria-hidden="true">
             <Package size={18} />

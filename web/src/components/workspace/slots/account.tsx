@@ -1,6 +1,6 @@
 // Slot: sign-in, profile, first-run wizard, settings page and presence, under the names and props
 // that LauncherApp and the workspace use; the rest comes from useLauncher().
-import type { ReactNode } from "react";
+import { useEffect, useState, type ReactNode } from "react";
 import { shownProfile } from "../../../logic/account/profile";
 import { buildCapeTexture } from "../../../logic/banner/draw";
 import type { BannerSelection } from "../../../logic/records";
@@ -84,11 +84,29 @@ export interface SkinStageProps {
 
 const capeTexture = (banner: BannerSelection) => buildCapeTexture(banner) ?? undefined;
 
-/** The 3D skin view of the profile panel; the viewer loads on demand. */
+/** False until the frame after the first has begun: the 3D engine's load and set-up stay out of the
+ * workspace's first two frames. */
+function useAfterFirstFrames(): boolean {
+  const [after, setAfter] = useState(false);
+  useEffect(() => {
+    let second = 0;
+    const first = requestAnimationFrame(() => (second = requestAnimationFrame(() => setAfter(true))));
+    return () => {
+      cancelAnimationFrame(first);
+      cancelAnimationFrame(second);
+    };
+  }, []);
+  return after;
+}
+
+/** The 3D skin view of the profile panel; the viewer loads on demand, once the panel has been drawn. */
 export function SkinStage({ banner, back, motion, tracking, animationStrength }: SkinStageProps): ReactNode {
   const api = useLauncher();
+  const ready = useAfterFirstFrames();
   // the skin rule, and the model left to detection when neither the account nor the profile names one
   const shown = shownProfile(api.account, api.state.settings);
+  // the stage's box holds the panel's layout meanwhile
+  if (!ready) return <div className="skin-stage" aria-hidden="true" />;
   return (
     <SkinStageView
       skin={shown.skin}

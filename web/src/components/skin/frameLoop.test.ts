@@ -1,0 +1,110 @@
+import { describe, expect, it } from "vitest";
+import { FrameLoop, type Next } from "./frameLoop";
+
+// A display refreshing at 60 Hz: frames run only while a callback is requested.
+function display() {
+  let now = 1000;
+  let nextId = 1;
+  const pending = new Map<number, (now: number) => void>();
+  return {
+    clock: {
+      request(callback: (now: number) => void) {
+        pending.set(nextId, callback);
+        return nextId++;
+      },
+      cancel(id: number) {
+        pending.delete(id);
+      },
+    },
+    get waiting() {
+      return pending.size;
+    },
+    /** Runs `count` refreshes of 1/60 s. */
+    run(count: number) {
+      for (let i = 0; i < count; i++) {
+        now += 1000 / 60;
+        const callbacks = [...pending.values()];
+        pending.clear();
+        for (const callback of callbacks) callback(now);
+      }
+    },
+  };
+}
+
+// A stage whose frames answer `next` and record their deltas.
+function stage(next: () => Next = () => "still") {
+  const screen = display();
+  const deltas: number[] = [];
+  const loop = new FrameLoop((d) => {
+    deltas.push(d);
+    return next();
+  }, screen.clock);
+  return { screen, deltas, loop };
+}
+
+describe("FrameLoop", () => {
+  it("draws a change once and then asks for no more frames", () => {
+    const { screen, deltas, loop } = stage();
+    screen.run(30);
+    expect(deltas).toEqual([]);
+    loop.invalidate();
+    loop.invalidate();
+    screen.run(60);
+    expect(deltas).toEqual([0]);
+    expect(screen.waiting).toBe(0);
+  });
+
+  it("draws the idle motion at 20 frames per second, a change at once", () => {
+    const { screen, deltas, loop } = stage(() => "motion");
+    loop.invalidate();
+    screen.run(60);
+    expect(deltas.length).toBe(20);
+    expect(deltas.slice(1).every((d) => Math.abs(d - 1 / 20) < 1e-6)).toBe(true);
+    deltas.length = 0;
+    screen.run(1);
+    const drawn = deltas.length;
+    loop.invalidate();
+    screen.run(1);
+    expect(deltas.length).toBe(drawn + 1);
+  });
+
+  it("draws every frame of an eased change, then stops when it ends", () => {
+    let left = 10;
+    const { screen, deltas, loop } = stage(() => (--left > 0 ? "moving" : "still"));
+    loop.invalidate();
+    screen.run(40);
+    expect(deltas.length).toBe(10);
+    expect(deltas[1]).toBeCloseTo(1 / 60, 9);
+    expect(screen.waiting).toBe(0);
+  });
+
+  it("draws nothing while hidden, and the first frame after it does not jump", () => {
+    const { screen, deltas, loop } = stage(() => "motion");
+    loop.invalidate();
+    screen.run(10);
+    loop.setHidden(true);
+    const before = deltas.length;
+    loop.invalidate();
+    screen.run(600);
+    expect(deltas.length).toBe(before);
+    expect(screen.waiting).toBe(0);
+    loop.setHidden(false);
+    screen.run(1);
+    expect(deltas.at(-1)).toBe(0);
+    expect(deltas.length).toBe(before + 1);
+  });
+
+  it("draws nothing once stopped", () => {
+    const { screen, deltas, loop } = stage(() => "motion");
+    loop.invalidate();
+    screen.run(4);
+    loop.stop();
+    loop.invalidate();
+    loop.setHidden(true);
+    loop.setHidden(false);
+    const drawn = deltas.length;
+    screen.run(60);
+    expect(deltas.length).toBe(drawn);
+    expect(screen.waiting).toBe(0);
+  });
+});
