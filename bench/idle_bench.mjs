@@ -52,7 +52,7 @@ const screens = [
       await waitFor(() => launcher.execute("return !!document.querySelector('.workspace .skin-stage')"), { timeout: 10000, what: "workspace" });
       // the 3D code loads on demand: measure once the stage has sized its canvas (a bare one is 300 x 150)
       await waitFor(
-        () => launcher.execute("const c = document.querySelector('.skin-canvas'); return c.height !== 150 || !!document.querySelector('.skin-fallback')"),
+        () => launcher.execute("const c = document.querySelector('.skin-canvas'); return (!!c && c.height !== 150) || !!document.querySelector('.skin-fallback')"),
         { timeout: 20000, what: "3D stage" },
       );
     },
