@@ -18,6 +18,9 @@ namespace {
 using namespace std::chrono_literals;
 
 struct Fixture {
+    // one context for the whole test, declared first: a pending sign-in's listener belongs to it and goes
+    // with the sign-in state, so the context must outlive that state
+    asio::io_context io;
     fakes::TempHome home;
     fakes::FakeApp app;
     bridge::AppLocks locks;
@@ -30,7 +33,7 @@ struct Fixture {
 
     bridge::CommandResult run(bridge::AsyncBody body)
     {
-        asio::io_context io;
+        io.restart();
         std::optional<bridge::CommandResult> result;
         // named: g++ 12 destroys a class temporary inside a co_await expression twice
         bridge::AsyncCall call{app, shared, bridge::Args("test", bridge::json::object())};
