@@ -3,7 +3,9 @@
 # with an unlocked gnome-keyring, and private HOME/XDG folders.
 set -euo pipefail
 T=$(mktemp -d -t kest-desktop-XXXXXX)
-trap 'rm -rf "$T"' EXIT
+# daemons of the session may still write into $T while they end: retry, and never let a failed
+# clean-up replace the command's exit status
+trap 'for _ in 1 2 3 4 5 6 7 8 9 10; do rm -rf "$T" 2>/dev/null && break; sleep 0.2; done; true' EXIT
 mkdir -p "$T/home" "$T/data" "$T/config" "$T/cache" "$T/run"
 chmod 700 "$T/run"
 export HOME=$T/home XDG_DATA_HOME=$T/data XDG_CONFIG_HOME=$T/config XDG_CACHE_HOME=$T/cache XDG_RUNTIME_DIR=$T/run

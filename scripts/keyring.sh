@@ -3,7 +3,9 @@
 # HOME/XDG folders, so that the Secret Service it reaches is a throwaway one.
 set -euo pipefail
 T=$(mktemp -d -t kest-keyring-XXXXXX)
-trap 'rm -rf "$T"' EXIT
+# daemons of the session may still write into $T while they end: retry, and never let a failed
+# clean-up replace the command's exit status
+trap 'for _ in 1 2 3 4 5 6 7 8 9 10; do rm -rf "$T" 2>/dev/null && break; sleep 0.2; done; true' EXIT
 mkdir -p "$T/home" "$T/data" "$T/config" "$T/cache" "$T/run"
 chmod 700 "$T/run"
 # a caller with a private home of its own keeps it
