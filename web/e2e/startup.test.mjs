@@ -107,6 +107,8 @@ describe("start-up screen and gate", () => {
         }),
     );
     await page.locator(".skin-canvas").waitFor();
+    // a resource's entry is written when its fetch ends
+    await page.waitForFunction(() => performance.getEntriesByType("resource").some((entry) => /\/assets\/skinViewer-[^/]*\.js$/.test(entry.name)));
     const started = await page.evaluate(() => {
       const mark = (name) => performance.getEntriesByName(name)[0]?.startTime;
       const fetched = (pattern) => performance.getEntriesByType("resource").find((entry) => pattern.test(entry.name))?.startTime;
@@ -122,6 +124,42 @@ describe("start-up screen and gate", () => {
     assert.ok(started.gate - started.mount >= 649, `gate ${started.gate - started.mount} ms after the mount`);
     assert.ok(started.workspace >= started.mount, "the workspace chunk is fetched once the start-up screen has mounted");
     assert.ok(started.viewer >= secondFrame, "the 3D stage loads after the workspace's first two frames");
+    await app.close();
+  });
+
+  it("cuts its font lists to the installed families while the start-up screen shows, drawing text as the full lists do", async () => {
+    const app = await openLauncher(env.browser, env.server.url, { desktop: true, replies: { restore_account: "hold" } });
+    const { page } = app;
+    await page.locator(".startup-screen").waitFor();
+    const drawn = await page.evaluate(() => {
+      const root = document.documentElement;
+      const declared = (name) => {
+        for (const sheet of document.styleSheets)
+          for (const rule of sheet.cssRules) if (rule.selectorText === ":root" && rule.style.getPropertyValue(name)) return rule.style.getPropertyValue(name).trim();
+        return "";
+      };
+      const width = (font) => {
+        const span = document.createElement("span");
+        span.style.font = font;
+        span.textContent = "Kest Client 0.4 · Einstellungen „Übersicht“ 100%";
+        document.body.append(span);
+        const { width } = span.getBoundingClientRect();
+        span.remove();
+        return width;
+      };
+      return ["--font-ui", "--font-mono"].map((name) => {
+        const full = declared(name);
+        const cut = getComputedStyle(root).getPropertyValue(name).trim();
+        const sizes = ["500 14px", "800 30px", "700 9px", "11px"];
+        return { name, full, cut, same: sizes.every((size) => width(`${size} ${full}`) === width(`${size} ${cut}`)) };
+      });
+    });
+    for (const { name, full, cut, same } of drawn) {
+      assert.ok(full, `${name} in the style sheet`);
+      assert.ok(cut.endsWith(full.split(",").at(-1).trim()), `${name} keeps its generic family: ${cut}`);
+      assert.ok(same, `${name}: "${cut}" draws as "${full}"`);
+    }
+    assert.deepEqual(app.errors, []);
     await app.close();
   });
 

@@ -2,6 +2,7 @@
 // top-level screen, saves every change and draws the workspace.
 import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from "react";
 import { call, isDesktop } from "../../bridge/bridge";
+import { keepInstalledFonts } from "../../fonts";
 import { modrinth as defaultModrinth, type ModrinthClient } from "../../logic/catalogue";
 import type { ContentType, LauncherInstance, LauncherSettings, LauncherState } from "../../logic/records";
 import { ok, type Result } from "../../logic/result";
@@ -95,6 +96,8 @@ export function LauncherApp({ store: givenStore, modrinth = defaultModrinth }: L
   useEffect(() => {
     if (performance.getEntriesByName(STARTUP_MOUNT_MARK).length === 0)
       performance.mark(STARTUP_MOUNT_MARK, { startTime: mountTime.current });
+    // while the start-up screen holds, so that the later screens draw without the font lookups
+    keepInstalledFonts();
   }, []);
 
   const [page, setPage] = useState<Page>("home");
