@@ -121,6 +121,15 @@ const HELPERS = `
       main.scrollTop = 0;
       return out;
     },
+    settingRows() {
+      const panel = document.querySelector(".settings-content").getBoundingClientRect().width;
+      const rows = [...document.querySelectorAll(".setting-row")].filter(visible).map((row) => {
+        const text = row.querySelector(".setting-text").getBoundingClientRect();
+        const control = row.lastElementChild.getBoundingClientRect();
+        return { title: row.querySelector("strong").textContent, below: control.top >= text.bottom - 1, text: text.width, width: row.getBoundingClientRect().width };
+      });
+      return { panel, rows };
+    },
     click(selector, text) {
       const el = [...document.querySelectorAll(selector)].find((e) => text === undefined || e.textContent.trim() === text || e.getAttribute("aria-label") === text);
       if (!el) throw new Error("nothing to click: " + selector + " " + text);
@@ -148,7 +157,7 @@ function expectedColumns(kind, width, grid) {
   return width <= 1250 ? Math.min(2, fit) : fit;
 }
 
-const SWEEP = [1600, 1549, 1300, 1250, 1024, 1001, 1000, 960];
+const SWEEP = [1600, 1549, 1300, 1250, 1080, 1024, 1001, 1000, 960];
 const SIZES = [
   [1440, 940],
   [1000, 720],
@@ -255,6 +264,7 @@ describe("layout in the window", () => {
     for (const [label, selector, kind] of pages) {
       await nav(label);
       if (kind === "project") await catalogue();
+      if (kind === "settings") await click(".settings-category", "Discord & Updates");
       for (const width of SWEEP) {
         await resize(width);
         const at = `${label} at ${width}`;
@@ -274,6 +284,12 @@ describe("layout in the window", () => {
           } else {
             assert.equal(grid.widths[0], width <= 1250 ? 145 : 175, `${at}: categories column`);
           }
+          // a panel of 380 px or less puts the controls below their texts; a wider one keeps the
+          // texts at least half the row wide
+          const rows = await run("return window.__layout.settingRows()");
+          for (const row of rows.rows)
+            if (rows.panel <= 380) assert.ok(row.below, `${at}: panel ${rows.panel} px, control below "${row.title}"`);
+            else assert.ok(!row.below && row.text >= row.width / 2, `${at}: panel ${rows.panel} px, "${row.title}" beside its control (${row.text} of ${row.width} px)`);
         } else {
           const columns = expectedColumns(kind, width, grid);
           assert.equal(grid.widths.length, columns, `${at}: columns ${grid.widths}`);
