@@ -90,6 +90,25 @@ private:
         return covered;
     }
 
+    struct Tree {
+        Window parent = 0;
+        std::vector<Window> children;  // bottom to top
+    };
+
+    static std::optional<Tree> tree(Display* display, Window window)
+    {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, window, &root, &parent, &children, &count))
+            return std::nullopt;
+        Tree tree{parent, std::vector<Window>(children, children + count)};
+        if (children)
+            XFree(children);
+        return tree;
+    }
+
     static std::optional<bool> scan(Display* display, Window root, Window own, bool composited)
     {
         XWindowAttributes self{};
@@ -103,43 +122,32 @@ private:
         // our frame: the ancestor among the root's children (the window manager's frame, or ours)
         Window top = own;
         for (;;) {
-            Window unused = 0;
-            Window parent = 0;
-            Window* children = nullptr;
-            unsigned count = 0;
-            if (!XQueryTree(display, top, &unused, &parent, &children, &count))
+            const std::optional<Tree> up = tree(display, top);
+            if (!up)
                 return std::nullopt;
-            if (children)
-                XFree(children);
-            if (parent == root || parent == 0)
+            if (up->parent == root || up->parent == 0)
                 break;
-            top = parent;
+            top = up->parent;
         }
-        Window unused = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(display, root, &unused, &parent, &children, &count))
+        const std::optional<Tree> screen_tree = tree(display, root);
+        if (!screen_tree)
             return std::nullopt;
         // children come bottom to top
         std::vector<ScreenRect> above;
         bool found = false;
-        for (unsigned i = 0; i < count; ++i) {
-            if (children[i] == top) {
+        for (const Window window : screen_tree->children) {
+            if (window == top) {
                 found = true;
                 continue;
             }
             XWindowAttributes other{};
-            if (!found || !XGetWindowAttributes(display, children[i], &other) || other.map_state != IsViewable ||
-                other.c_class != InputOutput)
+            if (!found || !XGetWindowAttributes(display, window, &other) || other.map_state != IsViewable || other.c_class != InputOutput)
                 continue;
             // under a compositing manager a window with an alpha channel may let ours show through
             if (composited && other.depth == 32)
                 continue;
             above.push_back({other.x, other.y, other.width + 2 * other.border_width, other.height + 2 * other.border_width});
         }
-        if (children)
-            XFree(children);
         if (!found)
             return std::nullopt;
         return fully_covered({x, y, self.width, self.height}, {0, 0, screen.width, screen.height}, above);
