@@ -9,7 +9,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { patternChunks, patternSha512, startHttpsServer, testCertificates } from "../bridge/https_services.mjs";
-import { BUILD, sleep, startLauncher, waitFor } from "./webdriver.mjs";
+import { BUILD, instanceRecord, sleep, startLauncher, waitFor } from "./webdriver.mjs";
 
 const SHOTS = process.env.KEST_SHOTS ?? join(tmpdir(), "kest-shots");
 mkdirSync(SHOTS, { recursive: true });
@@ -29,10 +29,7 @@ const file = (name, sha512) => ({ path: `mods/${name}.jar`, url: `${CDN}/data/${
 const item = (id, title, status, enabled = true) => ({
   id, title, versionId: "Ver00001", versionName: "1.0.2", type: "mod", files: [file(id, "ab".repeat(64))], status, enabled,
 });
-const instance = (n, name, cover, content = []) => ({
-  id: `67e55044-10b1-426f-9247-00000000000${n}`, name, version: "26.3", loader: "fabric", memory: 4, cover,
-  createdAt: "2026-01-01T10:00:00.000Z", content,
-});
+const instance = (n, name, cover, content = []) => instanceRecord(`67e55044-10b1-426f-9247-00000000000${n}`, name, { cover, content });
 // one job of two files: the first arrives whole, the second fails its check
 const planned = { ...item("lithium", "Lithium", "planned"), files: [file("lithium", patternSha512(FILE_LENGTH)), file("broken", "cd".repeat(64))] };
 const instances = [
