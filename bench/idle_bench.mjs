@@ -1,10 +1,10 @@
 // Idle benchmark: CPU time of the launcher's processes (the launcher and its WebKit processes,
 // utime + stime from /proc) while nobody touches the window, per screen, with the `motion`
-// setting on and off, and with the window minimised. 100 % is one core busy.
+// setting on and off, and with the window minimised or covered by another window. 100 % is one core busy.
 // Run by hand: scripts/headless.sh node bench/idle_bench.mjs [seconds] [screen ...]
 // Every figure is printed beside the load average of the machine at the end of its measurement:
 // other work on the machine shows in the figures, so read them on a quiet one.
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { availableParallelism, tmpdir } from "node:os";
 import { join } from "node:path";
@@ -42,6 +42,9 @@ const clickText = (selector, text) =>
      (e) => e.textContent.trim() === ${JSON.stringify(text)} || e.querySelector("span")?.textContent.trim() === ${JSON.stringify(text)});
    if (!b) throw new Error("no button " + ${JSON.stringify(text)}); b.click(); return null;`;
 
+// the other client's window of the screen "covered"
+let cover = null;
+
 // In order: each screen is reached from the one before it.
 const screens = [
   { name: "sign-in", enter: async () => {} },
@@ -66,6 +69,16 @@ const screens = [
       await launcher.execute(clickText(".nav-item", "Übersicht"));
       await sleep(SETTLE_MS);
       await launcher.invoke("window_action", { action: "minimize" });
+    },
+  },
+  {
+    name: "covered",
+    // back from the task bar, then another client's window over the whole screen
+    enter: async () => {
+      const id = execFileSync("xdotool", ["search", "--name", "^Kest Client$"], { encoding: "utf8" }).trim().split("\n")[0];
+      execFileSync("xdotool", ["windowactivate", id]);
+      await sleep(SETTLE_MS);
+      cover = spawn("xmessage", ["-geometry", "1920x1080+0+0", "cover"], { stdio: "ignore" });
     },
   },
 ];
@@ -111,12 +124,14 @@ async function run(motion) {
       if (only.length > 0 && !only.includes(screen.name)) continue;
       await sleep(SETTLE_MS);
       const share = await idleShare(pid);
-      const hidden = screen.name === "minimised" ? `, page ${await launcher.execute("return document.visibilityState")}` : "";
+      const hidden = ["minimised", "covered"].includes(screen.name) ? `, page ${await launcher.execute("return document.visibilityState")}` : "";
       console.log(
         `${screen.name.padEnd(10)} motion ${motion ? "on " : "off"}  ${share.toFixed(1).padStart(6)} % of one core over ${seconds} s${hidden}  (load average ${loadAverage()})`,
       );
     }
   } finally {
+    cover?.kill();
+    cover = null;
     await launcher.close();
     rmSync(data, { recursive: true, force: true });
   }
@@ -125,5 +140,5 @@ async function run(motion) {
 console.log(
   `${availableParallelism()} cores, compositing ${process.env.WEBKIT_DISABLE_COMPOSITING_MODE === "1" ? "off" : "on"}, load average at start ${loadAverage()}`,
 );
-console.log("goals: motion off and minimised ≤ 1 %; motion on: sign-in ≤ 5 % (its pictures cross-fade every 7 s), workspace ≤ 25 %");
+console.log("goals: motion off, minimised and covered ≤ 1 %; motion on: sign-in ≤ 5 % (its pictures cross-fade every 7 s), workspace ≤ 25 %");
 for (const motion of [true, false]) await run(motion);

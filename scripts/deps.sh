@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake pkg-config git ca-certificates
-  libwebkit2gtk-4.1-dev libgtk-3-dev libsecret-1-dev libcurl4-openssl-dev libssl-dev
+  libwebkit2gtk-4.1-dev libgtk-3-dev libx11-dev libsecret-1-dev libcurl4-openssl-dev libssl-dev
   nlohmann-json3-dev libasio-dev libbrotli-dev libsodium-dev libidn2-dev libgtest-dev
   openssl
   xvfb xauth openbox dbus dbus-x11 gnome-keyring libsecret-tools webkit2gtk-driver chromium minisign imagemagick x11-utils xdotool

@@ -1,7 +1,7 @@
 // Checks that the back end's includes point downwards only:
 // platform <- core <- bridge <- subsystems <- shell <- the program's entry.
 // A subsystem includes no other subsystem, except that the Prism instances use the content rules.
-// Only the platform layer includes system headers of GTK, WebKit, libsecret or POSIX.
+// Only the platform layer includes system headers of GTK, WebKit, X11, libsecret or POSIX.
 //
 //   node tools/check_layers.mjs [src folder]   prints each violation, exits 1 when there is one
 
@@ -26,7 +26,7 @@ const SUBSYSTEM_RANK = 3;
 // Subsystems that may include another one's headers.
 const ALLOWED_SIDEWAYS = new Set(["prism>content"]);
 // System headers that only the platform layer includes.
-const PLATFORM_ONLY = /^(gtk|gdk|webkit2?|jsc|libsecret|glib|gio|unistd\.h|fcntl\.h|sys\/|dirent\.h|spawn\.h|pthread\.h|signal\.h|poll\.h|netinet\/|arpa\/|netdb\.h|dlfcn\.h|termios\.h|pwd\.h|windows\.h)/;
+const PLATFORM_ONLY = /^(gtk|gdk|X11\/|webkit2?|jsc|libsecret|glib|gio|unistd\.h|fcntl\.h|sys\/|dirent\.h|spawn\.h|pthread\.h|signal\.h|poll\.h|netinet\/|arpa\/|netdb\.h|dlfcn\.h|termios\.h|pwd\.h|windows\.h)/;
 
 function layerOf(path) {
   const parts = path.split("/");

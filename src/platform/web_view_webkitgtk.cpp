@@ -5,6 +5,7 @@
 #include "platform/desktop.hpp"
 #include "platform/file_dialog.hpp"
 #include "platform/web_view.hpp"
+#include "platform/window_cover_x11.hpp"
 
 #include <gtk/gtk.h>
 #include <openssl/rand.h>
@@ -118,6 +119,8 @@ public:
     GdkRGBA background{};
     GdkRGBA opaque_background{};
     WebKitUserStyleSheet* opaque_sheet = nullptr;
+    std::unique_ptr<CoverWatch> cover_watch;
+    bool focus_when_uncovered = false;
     // the last primary-button press in the page, for window dragging
     guint press_button = 0;
     gint press_x = 0;
@@ -379,6 +382,22 @@ void apply_backdrop(WebKitApp& app)
 
 void composited_changed(GdkScreen*, gpointer data) { apply_backdrop(*static_cast<WebKitApp*>(data)); }
 
+// The engine treats a minimised window as hidden, a covered one not. While other windows cover ours
+// completely the view is taken off the screen (unmapped, its size kept): the engine then stops
+// painting and the page reads "hidden", as when minimised.
+void set_covered(WebKitApp& app, bool covered)
+{
+    GtkWidget* view = GTK_WIDGET(app.view);
+    if (covered) {
+        app.focus_when_uncovered = gtk_widget_is_focus(view);
+        gtk_widget_set_child_visible(view, FALSE);
+    } else {
+        gtk_widget_set_child_visible(view, TRUE);
+        if (app.focus_when_uncovered)
+            gtk_widget_grab_focus(view);
+    }
+}
+
 // alert, confirm, prompt and beforeunload in a German dialog of our own instead of the engine's
 // "JavaScript - <address>" window with English buttons; the page waits until it is answered.
 // A WebDriver session reads its message but cannot accept or dismiss it.
@@ -532,6 +551,7 @@ bool WebKitApp::open(const WindowSettings& settings, ShellHost& shell_host, std:
             gtk_window_present(gtk_window);
     }
     gtk_widget_grab_focus(GTK_WIDGET(view));
+    cover_watch = watch_cover(window, [this](bool covered) { set_covered(*this, covered); });
     return true;
 }
 

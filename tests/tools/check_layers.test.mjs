@@ -27,6 +27,7 @@ const cases = [
   ["auth/credential.cpp", "#include <libsecret/secret.h>", "belongs in the platform layer"],
   ["prism/process.cpp", "#include <sys/wait.h>", "belongs in the platform layer"],
   ["shell/window_actions.cpp", "#include <gtk/gtk.h>", "belongs in the platform layer"],
+  ["shell/window_actions.cpp", "#include <X11/Xlib.h>", "belongs in the platform layer"],
   ["lib/old.cpp", '#include "core/uuid.hpp"', "belongs to no layer"],
 ];
 
