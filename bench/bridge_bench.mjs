@@ -1,6 +1,9 @@
 // Round-trip benchmark: one call from the page through the bridge and back, median per call,
-// against a bare WebKitGTK script-message round trip. Launcher and bare window take turns, round
-// after round, so a change of the machine's load hits both; each line shows the load average.
+// against a bare WebKitGTK script-message round trip. Each round starts a launcher and a bare
+// window side by side and alternates batches between the two, so that both meet the machine in
+// the same moment: a change of load and the placement of the processes' threads hit both. A
+// round's ratio is the median of its launcher batches over the median of its bare batches; each
+// line shows the load average.
 // The launcher is measured once its start-up screen has given way (the gate mark) and a second
 // has passed, so the calls meet the page at rest rather than its start-up work.
 // Run by hand: scripts/headless.sh node bench/bridge_bench.mjs [command] [calls] [rounds]
@@ -10,24 +13,22 @@ import { BUILD, sleep, startLauncher, waitFor } from "../tests/desktop/webdriver
 
 const command = process.argv[2] ?? "discord_presence_status";
 const calls = Number(process.argv[3] ?? 2000);
-const rounds = Number(process.argv[4] ?? 5);
+const rounds = Number(process.argv[4] ?? 7);
 const BATCH = 100;
 const SETTLE_MS = 1000;
 const GATE_MARK = "kest-startup-gate";
 
-const loop = (send) => `
+// the page's clock is coarse, so time batches of BATCH calls; each gives its time per call in µs
+const batches = (send, count) => `
   const done = arguments[arguments.length - 1];
   (async () => {
-    for (let i = 0; i < ${BATCH}; i++) await ${send}.catch(() => {});
-    // the page's clock is coarse, so time batches of ${BATCH} calls
     const times = [];
-    for (let b = 0; b < ${Math.ceil(calls / BATCH)}; b++) {
+    for (let b = 0; b < ${count}; b++) {
       const t = performance.now();
       for (let i = 0; i < ${BATCH}; i++) await ${send}.catch(() => {});
-      times.push((performance.now() - t) / ${BATCH});
+      times.push(((performance.now() - t) * 1000) / ${BATCH});
     }
-    times.sort((a, b) => a - b);
-    done(times[Math.floor(times.length / 2)]);
+    done(times);
   })().catch((e) => done("failed: " + e));`;
 
 const subjects = {
@@ -43,36 +44,47 @@ const subjects = {
   },
 };
 
-async function measure({ binary, send, ready }) {
+async function open({ binary, ready }) {
   const session = await startLauncher({ binary });
-  try {
-    await waitFor(async () => (await session.execute(ready)) === true, { timeout: 20000, what: "a settled page" });
-    await sleep(SETTLE_MS);
-    const load = loadavg()[0];
-    const median = await session.executeAsync(loop(send));
-    if (typeof median !== "number") throw new Error(String(median));
-    return { us: median * 1000, load };
-  } finally {
-    await session.close();
-  }
+  await waitFor(async () => (await session.execute(ready)) === true, { timeout: 20000, what: "a settled page" });
+  return session;
+}
+
+async function run(session, send, count) {
+  const times = await session.executeAsync(batches(send, count));
+  if (!Array.isArray(times)) throw new Error(String(times));
+  return times;
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const results = { bridge: [], bare: [] };
+const results = { bridge: [], bare: [], ratios: [], loads: [] };
+// each subject gets this many turns of calls / turns batches per round
+const TURNS = 10;
+const perTurn = Math.max(1, Math.round(calls / BATCH / TURNS));
 for (let round = 0; round < rounds; round++) {
-  const order = round % 2 === 0 ? ["bridge", "bare"] : ["bare", "bridge"];
-  for (const name of order) results[name].push(await measure(subjects[name]));
-  const [ours, bare] = [results.bridge[round], results.bare[round]];
-  console.log(
-    `round ${round + 1}: bridge ${ours.us.toFixed(0)} µs (load ${ours.load.toFixed(2)}), bare ${bare.us.toFixed(0)} µs (load ${bare.load.toFixed(2)}), ratio ${(ours.us / bare.us).toFixed(2)}`,
-  );
+  const sessions = {};
+  try {
+    for (const name of round % 2 === 0 ? ["bridge", "bare"] : ["bare", "bridge"]) sessions[name] = await open(subjects[name]);
+    await sleep(SETTLE_MS);
+    const load = loadavg()[0];
+    const times = { bridge: [], bare: [] };
+    // warm up, then take turns
+    for (const name of Object.keys(times)) await run(sessions[name], subjects[name].send, 1);
+    for (let turn = 0; turn < TURNS; turn++)
+      for (const name of turn % 2 === 0 ? ["bridge", "bare"] : ["bare", "bridge"])
+        times[name].push(...(await run(sessions[name], subjects[name].send, perTurn)));
+    const [ours, bare] = [median(times.bridge), median(times.bare)];
+    results.bridge.push(ours);
+    results.bare.push(bare);
+    results.ratios.push(ours / bare);
+    results.loads.push(load);
+    console.log(`round ${round + 1}: bridge ${ours.toFixed(0)} µs, bare ${bare.toFixed(0)} µs, ratio ${(ours / bare).toFixed(2)} (load ${load.toFixed(2)})`);
+  } finally {
+    for (const session of Object.values(sessions)) await session.close();
+  }
 }
-const ours = median(results.bridge.map((r) => r.us));
-const bare = median(results.bare.map((r) => r.us));
-const ratios = results.bridge.map((r, i) => r.us / results.bare[i].us);
-const loads = [...results.bridge, ...results.bare].map((r) => r.load);
-console.log(`bridge   ${command}: ${ours.toFixed(0)} µs per call (median of ${rounds} rounds, each the median of batches of ${BATCH})`);
-console.log(`bare     script message echo: ${bare.toFixed(0)} µs per call`);
+console.log(`bridge   ${command}: ${median(results.bridge).toFixed(0)} µs per call (median of ${rounds} rounds, each the median of its batches of ${BATCH})`);
+console.log(`bare     script message echo: ${median(results.bare).toFixed(0)} µs per call`);
 console.log(
-  `ratio    ${median(ratios).toFixed(2)} (median of the rounds' ratios; goal: 1.2 or less), load average ${Math.min(...loads).toFixed(2)}–${Math.max(...loads).toFixed(2)}`,
+  `ratio    ${median(results.ratios).toFixed(2)} (median of the rounds' ratios, ${Math.min(...results.ratios).toFixed(2)}–${Math.max(...results.ratios).toFixed(2)}; goal: 1.2 or less), load average ${Math.min(...results.loads).toFixed(2)}–${Math.max(...results.loads).toFixed(2)}`,
 );

@@ -5,17 +5,26 @@
   const post = window.webkit.messageHandlers.kest;
   const listeners = new Map();
 
-  async function invoke(name, args) {
-    let reply;
-    try {
-      // one string: token, name and the arguments' JSON, separated by line feeds
-      reply = await post.postMessage(token + "\n" + String(name).replace(/\n/g, " ") + "\n" + JSON.stringify(args ?? {}));
-    } catch (error) {
-      throw String(error && error.message ? error.message : error);
-    }
+  // the reply: {"ok": value} or {"err": text}
+  const settle = (reply) => {
     const parsed = JSON.parse(reply);
     if ("err" in parsed) throw parsed.err;
     return parsed.ok;
+  };
+  const text = (error) => String(error && error.message ? error.message : error);
+  const failed = (error) => {
+    throw text(error);
+  };
+
+  // A plain promise chain rather than an async function: no frame of its own on every call.
+  function invoke(name, args) {
+    try {
+      const line = typeof name === "string" && !name.includes("\n") ? name : String(name).replace(/\n/g, " ");
+      // one string: token, name and the arguments' JSON, separated by line feeds
+      return post.postMessage(token + "\n" + line + "\n" + JSON.stringify(args ?? {})).then(settle, failed);
+    } catch (error) {
+      return Promise.reject(text(error));
+    }
   }
 
   async function listen(event, handler) {

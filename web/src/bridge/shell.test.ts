@@ -47,6 +47,24 @@ describe("desktop mode", () => {
     ]);
   });
 
+  it("the call function sends a name's line feeds as blanks and rejects with a text, also when nothing is sent", async () => {
+    const { posted, fakeWindow } = installShell(({ name }) => (name === "a b" ? { ok: 1 } : { err: "Unbekannt." }));
+    const shell = (fakeWindow as unknown as { __KEST_SHELL__: { invoke(name: unknown, args?: unknown): Promise<unknown> } }).__KEST_SHELL__;
+    const kest = fakeWindow.webkit.messageHandlers.kest;
+    expect(await shell.invoke("a\nb")).toBe(1);
+    await expect(shell.invoke("x", {})).rejects.toBe("Unbekannt.");
+    // arguments without a JSON form, and a channel that fails, reject with the error's text
+    await expect(shell.invoke("x", { big: 1n })).rejects.toMatch(/BigInt/);
+    kest.postMessage = async () => {
+      throw new Error("Kanal geschlossen");
+    };
+    await expect(shell.invoke("x", {})).rejects.toBe("Kanal geschlossen");
+    expect(posted).toEqual([
+      { name: "a b", args: {} },
+      { name: "x", args: {} },
+    ]);
+  });
+
   it("subscribes to download-progress through the shell's listen and unlisten", async () => {
     const { posted, fakeWindow } = installShell(({ name }) => ({ ok: name === "plugin:event|listen" ? 7 : null }));
     const bridge = await import("./bridge");
