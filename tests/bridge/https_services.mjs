@@ -16,7 +16,9 @@ const SIGNIN_NAMES = [
   "textures.minecraft.net", "api.mojang.com", "sessionserver.mojang.com",
 ];
 export const UPDATE_HOSTS = ["updates.example.test", "mirror.example.test"];
-const SERVER_NAMES = [CDN_HOST, MANIFEST_HOST, "redirect.example.test", ...SIGNIN_NAMES, ...UPDATE_HOSTS];
+// the hosts of the launcher's own update endpoints, for tests of the built launcher
+const RELEASE_HOSTS = ["github.com", "kestclient.app"];
+const SERVER_NAMES = [CDN_HOST, MANIFEST_HOST, "redirect.example.test", ...SIGNIN_NAMES, ...UPDATE_HOSTS, ...RELEASE_HOSTS];
 
 let certificates;
 

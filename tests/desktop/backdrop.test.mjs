@@ -8,7 +8,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { describe, it } from "node:test";
 import { makeHome } from "../bridge/harness.mjs";
-import { screenPixel, screenRegion, sleep, startLauncher, waitFor } from "./webdriver.mjs";
+import { instanceRecord, screenPixel, screenRegion, sleep, startLauncher, waitFor } from "./webdriver.mjs";
 
 const SHOTS = process.env.KEST_SHOTS ?? join(tmpdir(), "kest-shots");
 mkdirSync(SHOTS, { recursive: true });
@@ -17,18 +17,8 @@ const FRAME = [6, 10, 18];
 // a desktop colour far from the frame's
 const DESKTOP = [200, 40, 160];
 
-const instance = (id, name) => ({
-  id,
-  name,
-  version: "26.3",
-  loader: "fabric",
-  memory: 4,
-  cover: "forest",
-  createdAt: "2026-01-01T10:00:00.000Z",
-  content: [],
-});
-const NORDWELT = instance("67e55044-10b1-426f-9247-bb680e5fe0c8", "Nordwelt");
-const SUEDWELT = instance("0f8fad5b-d9cb-469f-a165-70867728950e", "Südwelt");
+const NORDWELT = instanceRecord("67e55044-10b1-426f-9247-bb680e5fe0c8", "Nordwelt");
+const SUEDWELT = instanceRecord("0f8fad5b-d9cb-469f-a165-70867728950e", "Südwelt");
 
 async function openWorkspace({ glass, instances = [NORDWELT] }) {
   const home = makeHome();

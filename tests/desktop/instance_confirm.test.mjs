@@ -6,21 +6,12 @@ import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, describe, it } from "node:test";
-import { startLauncher, waitFor } from "./webdriver.mjs";
+import { instanceRecord, startLauncher, waitFor } from "./webdriver.mjs";
 
 const SHOTS = process.env.KEST_SHOTS ?? join(tmpdir(), "kest-shots");
 mkdirSync(SHOTS, { recursive: true });
 
-const world = (n, name) => ({
-  id: `67e55044-10b1-426f-9247-00000000000${n}`,
-  name,
-  version: "26.3",
-  loader: "fabric",
-  memory: 4,
-  cover: "forest",
-  createdAt: "2026-01-01T10:00:00.000Z",
-  content: [],
-});
+const world = (n, name) => instanceRecord(`67e55044-10b1-426f-9247-00000000000${n}`, name);
 
 describe("instance page and confirmation in the window", () => {
   let launcher;

@@ -5,7 +5,7 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { describe, it } from "node:test";
 import { join } from "node:path";
 import { makeHome } from "../bridge/harness.mjs";
-import { sleep, startLauncher, waitFor } from "./webdriver.mjs";
+import { instanceRecord, sleep, startLauncher, waitFor } from "./webdriver.mjs";
 
 const DAMAGED =
   "Die gespeicherten Daten sind beschädigt oder stammen aus einer anderen Version. Sie wurden nicht überschrieben.";
@@ -17,16 +17,7 @@ function homeWith(stateText) {
   return home;
 }
 
-const world = {
-  id: "67e55044-10b1-426f-9247-bb680e5fe0c8",
-  name: "Nordwelt",
-  version: "26.3",
-  loader: "fabric",
-  memory: 4,
-  cover: "forest",
-  createdAt: "2026-01-01T10:00:00.000Z",
-  content: [],
-};
+const world = instanceRecord("67e55044-10b1-426f-9247-bb680e5fe0c8", "Nordwelt");
 const stored = JSON.stringify({
   schemaVersion: 1,
   instances: [world],

@@ -5,18 +5,9 @@ import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSy
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, describe, it } from "node:test";
-import { BUILD, startLauncher, waitFor } from "./webdriver.mjs";
+import { BUILD, instanceRecord, startLauncher, waitFor } from "./webdriver.mjs";
 
-const INSTANCE = {
-  id: "67e55044-10b1-426f-9247-bb680e5fe0c8",
-  name: "Abenteuer",
-  version: "26.3",
-  loader: "fabric",
-  memory: 4,
-  cover: "alpine",
-  createdAt: "2026-01-01T10:00:00.000Z",
-  content: [],
-};
+const INSTANCE = instanceRecord("67e55044-10b1-426f-9247-bb680e5fe0c8", "Abenteuer", { cover: "alpine" });
 
 describe("Prism play dialog in the window", () => {
   const root = mkdtempSync(join(tmpdir(), "kest-prism-desktop-"));

@@ -30,6 +30,19 @@ export function recordingXdgOpen() {
   return { dir, log, calls: () => (existsSync(log) ? readFileSync(log, "utf8").split("\n").filter(Boolean) : []) };
 }
 
+// An instance record of the state document; `fields` replace the defaults.
+export const instanceRecord = (id, name, fields = {}) => ({
+  id,
+  name,
+  version: "26.3",
+  loader: "fabric",
+  memory: 4,
+  cover: "forest",
+  createdAt: "2026-01-01T10:00:00.000Z",
+  content: [],
+  ...fields,
+});
+
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 export async function waitFor(check, { timeout = 5000, interval = 50, what = "condition" } = {}) {
