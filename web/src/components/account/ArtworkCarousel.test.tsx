@@ -3,12 +3,16 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import "../../test/dom";
 import { ArtworkCarousel, SCENE_INTERVAL_MS } from "./ArtworkCarousel";
+import { easeTimeOf, fadeSchedule, FADE_MS, FADE_STEPS } from "./crossFade";
 
 function reducedMotion(reduce: boolean) {
   window.matchMedia = ((query: string) => ({ matches: reduce && query.includes("reduce"), media: query })) as never;
 }
 
 const credit = () => document.querySelector(".login-credit")?.textContent;
+// the inline opacity of each picture ("" where its class alone sets it)
+const opacities = () => [...document.querySelectorAll<HTMLImageElement>("img.login-art-picture")].map((p) => p.style.opacity);
+const stepped = (opacity: string) => (opacity === "" ? "" : Number(opacity).toFixed(3));
 const advance = (ms: number) => act(() => void vi.advanceTimersByTime(ms));
 
 describe("ArtworkCarousel", () => {
@@ -60,5 +64,54 @@ describe("ArtworkCarousel", () => {
     expect(screen.getByRole("button", { name: "Bildwechsel pausieren" })).toBeTruthy();
     advance(SCENE_INTERVAL_MS);
     expect(credit()).toBe("CHERRY GROVE / KEST CLIENT");
+  });
+
+  it("cross-fades in even steps of opacity on the timing of CSS ease, then leaves the pictures to their classes", () => {
+    reducedMotion(false);
+    render(<ArtworkCarousel />);
+    expect(opacities()).toEqual(["", "", ""]);
+    fireEvent.click(screen.getByRole("button", { name: "Cherry Grove anzeigen" }));
+    // the first paint after the change still shows the old picture
+    expect(opacities()).toEqual(["1", "0", "0"]);
+    let elapsed = 0;
+    for (const { at, value } of fadeSchedule().slice(0, -1)) {
+      advance(at - elapsed - 1);
+      expect(stepped(opacities()[1]!)).not.toBe(value.toFixed(3));
+      advance(1);
+      elapsed = at;
+      expect(opacities().map(stepped)).toEqual([(1 - value).toFixed(3), value.toFixed(3), "0.000"]);
+    }
+    advance(FADE_MS - elapsed);
+    expect(opacities()).toEqual(["", "", ""]);
+    // each step moves the fade on by the same share
+    expect(fadeSchedule().map((step) => step.value * FADE_STEPS)).toEqual(Array.from({ length: FADE_STEPS }, (_, i) => i + 1));
+    // CSS ease reaches 0.8024 at half its time
+    expect(easeTimeOf(0.8024033877399112)).toBeCloseTo(0.5, 6);
+  });
+
+  it("a scene chosen during a fade fades on from the opacities reached", () => {
+    reducedMotion(false);
+    render(<ArtworkCarousel />);
+    fireEvent.click(screen.getByRole("button", { name: "Cherry Grove anzeigen" }));
+    const halfway = fadeSchedule()[FADE_STEPS / 2 - 1]!;
+    advance(halfway.at);
+    const reached = opacities();
+    expect(reached.map(stepped)).toEqual(["0.500", "0.500", "0.000"]);
+    fireEvent.click(screen.getByRole("button", { name: "Alpine Dusk anzeigen" }));
+    expect(opacities().map(stepped)).toEqual(reached.map(stepped));
+    advance(fadeSchedule()[0]!.at);
+    const first = 1 / FADE_STEPS;
+    expect(opacities().map(stepped)).toEqual([(0.5 * (1 - first)).toFixed(3), (0.5 * (1 - first)).toFixed(3), first.toFixed(3)]);
+    advance(FADE_MS);
+    expect(opacities()).toEqual(["", "", ""]);
+    expect(document.querySelector("img.login-art-picture.active")?.getAttribute("src")).toBe("/artwork/alpine-dusk.png");
+  });
+
+  it("changes the picture at once when the system asks for reduced motion", () => {
+    reducedMotion(true);
+    render(<ArtworkCarousel />);
+    fireEvent.click(screen.getByRole("button", { name: "Alpine Dusk anzeigen" }));
+    expect(opacities()).toEqual(["", "", ""]);
+    expect(document.querySelector("img.login-art-picture.active")?.getAttribute("src")).toBe("/artwork/alpine-dusk.png");
   });
 });

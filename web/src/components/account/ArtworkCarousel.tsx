@@ -1,6 +1,7 @@
 // The landscapes on the left of the sign-in screen, changing every 7 s while playing.
 import { Pause, Play } from "lucide-react";
-import { useEffect, useState, type FocusEvent } from "react";
+import { useEffect, useLayoutEffect, useRef, useState, type FocusEvent } from "react";
+import { fadeSchedule } from "./crossFade";
 
 export const scenes = [
   { src: "/artwork/overworld.png", name: "Overworld", description: "Minecraft-Landschaft mit Dorf, Fluss und Bergen" },
@@ -33,6 +34,29 @@ export function ArtworkCarousel() {
     return () => window.clearTimeout(timer);
   }, [active, playing, paused, visible]);
 
+  // The pictures cross-fade in steps (see crossFade.ts); a fade that a new scene interrupts goes on
+  // from the opacities reached. Between fades the classes alone set them and nothing repaints.
+  const pictures = useRef<(HTMLImageElement | null)[]>([]);
+  const shown = useRef<number[]>(scenes.map((_, index) => (index === active ? 1 : 0)));
+  useLayoutEffect(() => {
+    const from = shown.current;
+    const to = scenes.map((_, index) => (index === active ? 1 : 0));
+    const show = (value: number) => {
+      shown.current = from.map((start, index) => start + (to[index]! - start) * value);
+      pictures.current.forEach((picture, index) => {
+        if (picture) picture.style.opacity = value === 1 ? "" : String(shown.current[index]);
+      });
+    };
+    if (prefersReducedMotion() || from.every((start, index) => start === to[index])) {
+      show(1);
+      return;
+    }
+    // the first paint after the change still shows where the fade starts
+    show(0);
+    const timers = fadeSchedule().map(({ at, value }) => window.setTimeout(() => show(value), at));
+    return () => timers.forEach((timer) => window.clearTimeout(timer));
+  }, [active]);
+
   const leaveFocus = (event: FocusEvent<HTMLDivElement>) => {
     if (!event.currentTarget.contains(event.relatedTarget as Node | null)) setPaused(false);
   };
@@ -43,6 +67,9 @@ export function ArtworkCarousel() {
       {scenes.map((item, index) => (
         <img
           key={item.src}
+          ref={(picture) => {
+            pictures.current[index] = picture;
+          }}
           className={index === active ? "login-art-picture active" : "login-art-picture"}
           src={item.src}
           alt={item.description}
