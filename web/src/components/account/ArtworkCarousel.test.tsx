@@ -66,42 +66,46 @@ describe("ArtworkCarousel", () => {
     expect(credit()).toBe("CHERRY GROVE / KEST CLIENT");
   });
 
-  it("cross-fades in even steps of opacity on the timing of CSS ease, then leaves the pictures to their classes", () => {
+  it("cross-fades in even steps of opacity, each the one nearest to CSS ease, then leaves the pictures to their classes", () => {
     reducedMotion(false);
     render(<ArtworkCarousel />);
     expect(opacities()).toEqual(["", "", ""]);
     fireEvent.click(screen.getByRole("button", { name: "Cherry Grove anzeigen" }));
     // the first paint after the change still shows the old picture
     expect(opacities()).toEqual(["1", "0", "0"]);
+    const schedule = fadeSchedule();
+    expect(schedule.map((step) => step.value * FADE_STEPS)).toEqual(Array.from({ length: FADE_STEPS }, (_, i) => i + 1));
     let elapsed = 0;
-    for (const { at, value } of fadeSchedule().slice(0, -1)) {
+    for (const { at, value } of schedule.slice(0, -1)) {
       advance(at - elapsed - 1);
       expect(stepped(opacities()[1]!)).not.toBe(value.toFixed(3));
       advance(1);
       elapsed = at;
       expect(opacities().map(stepped)).toEqual([(1 - value).toFixed(3), value.toFixed(3), "0.000"]);
     }
-    advance(FADE_MS - elapsed);
-    expect(opacities()).toEqual(["", "", ""]);
-    // each step moves the fade on by the same share
-    expect(fadeSchedule().map((step) => step.value * FADE_STEPS)).toEqual(Array.from({ length: FADE_STEPS }, (_, i) => i + 1));
-    // CSS ease reaches 0.8024 at half its time
+    // at half the time CSS ease stands at 0.8024: the nearest step is shown
+    advance(FADE_MS / 2 - elapsed);
+    expect(Number(opacities()[1])).toBeCloseTo(Math.round(0.8024 * FADE_STEPS) / FADE_STEPS, 6);
     expect(easeTimeOf(0.8024033877399112)).toBeCloseTo(0.5, 6);
+    advance(FADE_MS / 2);
+    expect(opacities()).toEqual(["", "", ""]);
   });
 
   it("a scene chosen during a fade fades on from the opacities reached", () => {
     reducedMotion(false);
     render(<ArtworkCarousel />);
     fireEvent.click(screen.getByRole("button", { name: "Cherry Grove anzeigen" }));
-    const halfway = fadeSchedule()[FADE_STEPS / 2 - 1]!;
-    advance(halfway.at);
-    const reached = opacities();
-    expect(reached.map(stepped)).toEqual(["0.500", "0.500", "0.000"]);
+    const [first, second] = fadeSchedule();
+    advance(second!.at);
+    const reached = opacities().map(Number);
+    expect(reached[1]).toBeCloseTo(second!.value, 6);
     fireEvent.click(screen.getByRole("button", { name: "Alpine Dusk anzeigen" }));
-    expect(opacities().map(stepped)).toEqual(reached.map(stepped));
-    advance(fadeSchedule()[0]!.at);
-    const first = 1 / FADE_STEPS;
-    expect(opacities().map(stepped)).toEqual([(0.5 * (1 - first)).toFixed(3), (0.5 * (1 - first)).toFixed(3), first.toFixed(3)]);
+    expect(opacities().map(Number)).toEqual(reached);
+    advance(first!.at);
+    const moved = opacities().map(Number);
+    [reached[0]! * (1 - first!.value), reached[1]! * (1 - first!.value), first!.value].forEach((expected, index) =>
+      expect(moved[index]).toBeCloseTo(expected, 6),
+    );
     advance(FADE_MS);
     expect(opacities()).toEqual(["", "", ""]);
     expect(document.querySelector("img.login-art-picture.active")?.getAttribute("src")).toBe("/artwork/alpine-dusk.png");

@@ -4,7 +4,7 @@
 // the pictures show), so a fade at the display rate took over a second of CPU every 7 s.
 
 export const FADE_MS = 1200;
-export const FADE_STEPS = 6;
+export const FADE_STEPS = 5;
 
 // CSS "ease", cubic-bezier(0.25, 0.1, 0.25, 1), at the curve parameter s
 const bezier = (s: number, p1: number, p2: number) => 3 * (1 - s) * (1 - s) * s * p1 + 3 * (1 - s) * s * s * p2 + s * s * s;
@@ -22,10 +22,14 @@ export function easeTimeOf(value: number): number {
   return bezier((low + high) / 2, 0.25, 0.25);
 }
 
-/** Each step: when (ms after the start) the fade reaches which share of its way (k / steps). */
+/**
+ * Each step: when (ms after the start) the fade moves on to which share of its way (k / steps). A
+ * step is taken when CSS ease passes halfway to it, so the shown share is always the step nearest
+ * to the smooth fade; the last one lands where ease is nearly done and its slow end is left out.
+ */
 export function fadeSchedule(steps = FADE_STEPS, duration = FADE_MS): { at: number; value: number }[] {
-  return Array.from({ length: steps }, (_, index) => {
-    const value = (index + 1) / steps;
-    return { at: Math.round(easeTimeOf(value) * duration), value };
-  });
+  return Array.from({ length: steps }, (_, index) => ({
+    at: Math.round(easeTimeOf((index + 0.5) / steps) * duration),
+    value: (index + 1) / steps,
+  }));
 }
