@@ -28,17 +28,9 @@ async function openWorkspace({ glass, instances = [NORDWELT] }) {
   const launcher = await startLauncher({ env: { XDG_DATA_HOME: home.env.XDG_DATA_HOME } });
   const close = async () => {
     await launcher.close();
-    // the ending launcher may still write its web storage
-    for (let attempt = 1; ; attempt++) {
-      try {
-        home.cleanup();
-        return;
-      } catch (error) {
-        if (attempt === 5) throw error;
-        await sleep(300);
-      }
-    }
+    home.cleanup();
   };
+
   try {
     await waitFor(() => launcher.execute("return document.querySelector('.login-screen .text-button') !== null"), {
       timeout: 15000,

@@ -1,6 +1,6 @@
 // A small WebDriver client for the launcher's automation build, driven through WebKitWebDriver.
 import { spawn, execFileSync } from "node:child_process";
-import { mkdtempSync, writeFileSync, chmodSync, readFileSync, existsSync } from "node:fs";
+import { mkdtempSync, writeFileSync, chmodSync, readFileSync, readdirSync, existsSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, dirname } from "node:path";
@@ -52,6 +52,32 @@ export async function waitFor(check, { timeout = 5000, interval = 50, what = "co
     if (value) return value;
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
     await sleep(interval);
+  }
+}
+
+/** Every descendant of a process. */
+export function children(pid) {
+  const found = [];
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      if (parent === pid) found.push(Number(entry), ...children(Number(entry)));
+    } catch {
+      // the process ended meanwhile
+    }
+  }
+  return found;
+}
+
+// gone, or a zombie that nobody has waited for yet
+function ended(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+    return stat[stat.lastIndexOf(")") + 2] === "Z";
+  } catch {
+    return true;
   }
 }
 
@@ -142,11 +168,15 @@ export async function startLauncher({ env = {}, binary = LAUNCHER, recordExit = 
     // The launcher's exit status once it has ended (with recordExit).
     exitStatus: () => waitFor(() => recorder.status() !== null && recorder.status() + 1, { timeout: 10000, what: "exit" }).then((v) => v - 1),
     async close() {
+      const launched = children(driver.pid);
       try {
         await request("DELETE", s(""));
       } catch {
         // the launcher may have ended already
       }
+      // its processes still write into their folders (web storage, caches) for a moment after the
+      // session ends: a caller that removes them next must not race with that
+      await waitFor(() => launched.every(ended), { timeout: 10000, what: "the launcher's processes to end" }).catch(() => {});
       driver.kill();
     },
   };
