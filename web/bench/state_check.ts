@@ -1,6 +1,6 @@
 // Median time of the full state document check on a large library: 500 instances of 200 items.
 // Run with --expose-gc (npm run bench) so that each run starts without the previous run's garbage.
-import { checkLauncherState, launcherStateSchema } from "../src/logic/records";
+import { checkLauncherState, recordSchemas } from "../src/logic/records";
 import { defaultLauncherState } from "../src/logic/state";
 
 const INSTANCES = 500;
@@ -68,5 +68,5 @@ export function run() {
   console.log(`state document check, ${INSTANCES} instances x ${ITEMS} items`);
   median("checkLauncherState", () => checkLauncherState(doc).ok);
   // the schema alone without generated code, as the window ran the check before
-  median("schema, interpreted", () => launcherStateSchema.safeParse(doc, { jitless: true }).success);
+  median("schema, interpreted", () => recordSchemas().launcherState.safeParse(doc, { jitless: true }).success);
 }

@@ -1,6 +1,6 @@
 // The state document check as the window runs it: bundled on its own and evaluated inside the
 // launcher's page (see bench/window_check_bench.mjs), beside JSON.parse of the same text.
-import { checkLauncherState, launcherStateSchema } from "../src/logic/records";
+import { checkLauncherState, recordSchemas } from "../src/logic/records";
 import { largeDocument } from "./state_check";
 
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
@@ -25,7 +25,7 @@ export function measure(runs: number) {
   const value: unknown = JSON.parse(text);
   for (let run = 0; run < 7; run++) {
     const t0 = performance.now();
-    if (!launcherStateSchema.safeParse(value).success) throw new Error("the schema refused the document");
+    if (!recordSchemas().launcherState.safeParse(value).success) throw new Error("the schema refused the document");
     schema.push(performance.now() - t0);
   }
   let evalAllowed = true;

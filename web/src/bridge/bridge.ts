@@ -2,9 +2,9 @@
 // Desktop mode is decided once, when this module loads, by the shell's marker on the window.
 import { failure, ok, type Result } from "../logic/result";
 import {
-  commands,
   DOWNLOAD_PROGRESS,
   downloadProgressSchema,
+  replySchema,
   type Args,
   type CommandName,
   type DownloadProgress,
@@ -43,8 +43,8 @@ export function createBridge(transport: Transport): Call {
     } catch (reason) {
       return failure(typeof reason === "string" ? reason : BROKEN_REPLY);
     }
-    const value = commands[name].value.safeParse(raw);
-    // TS cannot link commands[name] to N; the schema for N produced this value.
+    const value = replySchema(name).safeParse(raw);
+    // TS cannot link the schema to N; the schema for N produced this value.
     return value.success ? ok(value.data as Value<N>) : failure(BROKEN_REPLY);
   };
 }
@@ -56,7 +56,7 @@ export function createProgressSubscription(shell: Shell | undefined) {
   return async function onDownloadProgress(handler: (progress: DownloadProgress) => void): Promise<Unsubscribe> {
     if (!shell) return async () => {};
     return shell.listen(DOWNLOAD_PROGRESS, ({ payload }) => {
-      const progress = downloadProgressSchema.safeParse(payload);
+      const progress = downloadProgressSchema().safeParse(payload);
       if (progress.success) handler(progress.data);
     });
   };

@@ -5,13 +5,15 @@ import type { Shell } from "./bridge";
 
 export const UPDATE_DOWNLOAD = "updater-download";
 
-const handleSchema = z.looseObject({ rid: z.number(), version: z.string() });
+// built on the first check, not while the page loads
+const handleSchema = () => z.looseObject({ rid: z.number(), version: z.string() });
 
-const eventSchema = z.discriminatedUnion("event", [
-  z.object({ event: z.literal("Started"), data: z.object({ contentLength: z.optional(z.nullable(z.number())) }) }),
-  z.object({ event: z.literal("Progress"), data: z.object({ chunkLength: z.number() }) }),
-  z.object({ event: z.literal("Finished") }),
-]);
+const eventSchema = () =>
+  z.discriminatedUnion("event", [
+    z.object({ event: z.literal("Started"), data: z.object({ contentLength: z.optional(z.nullable(z.number())) }) }),
+    z.object({ event: z.literal("Progress"), data: z.object({ chunkLength: z.number() }) }),
+    z.object({ event: z.literal("Finished") }),
+  ]);
 
 interface ShellUpdate extends UpdateHandle {
   rid: number;
@@ -22,12 +24,13 @@ export function createShellUpdater(shell: Shell): Updater {
     async check(timeoutMs) {
       const reply = await shell.invoke("plugin:updater|check", { timeout: timeoutMs });
       if (reply === null) return null;
-      const handle = handleSchema.parse(reply);
+      const handle = handleSchema().parse(reply);
       return { rid: handle.rid, version: handle.version } satisfies ShellUpdate;
     },
     async downloadAndInstall(update, onEvent: (event: DownloadEvent) => void) {
+      const events = eventSchema();
       const unlisten = await shell.listen(UPDATE_DOWNLOAD, ({ payload }) => {
-        const event = eventSchema.safeParse(payload);
+        const event = events.safeParse(payload);
         if (event.success) onEvent(event.data);
       });
       try {

@@ -3,7 +3,7 @@
 // with its member order, and the message agree.
 import { describe, expect, it } from "vitest";
 import { banner, contentItem, CUSTOM_PIXELS, document, instance } from "./fixtures/documents";
-import { checkContentItem, checkLauncherInstance, checkLauncherSettings, checkLauncherState, checkPublicProfile, contentItemSchema, launcherInstanceSchema, launcherSettingsSchema, launcherStateSchema, publicProfileSchema } from "./records";
+import { checkContentItem, checkLauncherInstance, checkLauncherSettings, checkLauncherState, checkPublicProfile, recordSchemas } from "./records";
 
 type Value = unknown;
 type Path = (string | number)[];
@@ -64,7 +64,7 @@ describe("the document check and the schema", () => {
     ...ODD_VALUES.map((odd, i) => ({ name: `${path.join(".")} = odd value ${i}`, doc: () => changed(path, (parent, key) => (parent[key] = odd)) })),
   ]);
 
-  it("agree on the full document", () => expectAgreement(checkLauncherState, launcherStateSchema, fullDocument()));
+  it("agree on the full document", () => expectAgreement(checkLauncherState, recordSchemas().launcherState, fullDocument()));
 
   it.each([
     { case: "custom banner", banner: banner({ preset: "custom", pixels: CUSTOM_PIXELS }) },
@@ -74,13 +74,13 @@ describe("the document check and the schema", () => {
   ])("agree on a $case", ({ banner }) => {
     const doc = fullDocument();
     doc.settings.banner = banner;
-    expectAgreement(checkLauncherState, launcherStateSchema, doc);
+    expectAgreement(checkLauncherState, recordSchemas().launcherState, doc);
   });
 
   it(`agree on ${cases.length} changed documents`, () => {
     for (const c of cases) {
       try {
-        expectAgreement(checkLauncherState, launcherStateSchema, c.doc());
+        expectAgreement(checkLauncherState, recordSchemas().launcherState, c.doc());
       } catch (error) {
         throw new Error(`${c.name}: ${(error as Error).message}`);
       }
@@ -112,14 +112,14 @@ describe("the document check and the schema", () => {
   ])("agree on the file address %s", (url) => {
     const doc = fullDocument();
     doc.instances[0].content[0].files[0].url = url;
-    expectAgreement(checkLauncherState, launcherStateSchema, doc);
+    expectAgreement(checkLauncherState, recordSchemas().launcherState, doc);
   });
 
   it.each([
-    { record: "instance", check: checkLauncherInstance, schema: launcherInstanceSchema, value: () => fullDocument().instances[0] },
-    { record: "settings", check: checkLauncherSettings, schema: launcherSettingsSchema, value: () => fullDocument().settings },
-    { record: "content item", check: checkContentItem, schema: contentItemSchema, value: () => fullDocument().instances[0].content[0] },
-    { record: "public profile", check: checkPublicProfile, schema: publicProfileSchema, value: () => fullDocument().settings.publicProfile },
+    { record: "instance", check: checkLauncherInstance, schema: recordSchemas().launcherInstance, value: () => fullDocument().instances[0] },
+    { record: "settings", check: checkLauncherSettings, schema: recordSchemas().launcherSettings, value: () => fullDocument().settings },
+    { record: "content item", check: checkContentItem, schema: recordSchemas().contentItem, value: () => fullDocument().instances[0].content[0] },
+    { record: "public profile", check: checkPublicProfile, schema: recordSchemas().publicProfile, value: () => fullDocument().settings.publicProfile },
   ])("agree on the $record alone, whole and with odd values", ({ check, schema, value }) => {
     expectAgreement(check, schema, value());
     for (const odd of ODD_VALUES) expectAgreement(check, schema, odd);

@@ -1,14 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { banner, contentItem, CUSTOM_PIXELS, document, INSTANCE_ID, instance, SHA512 } from "./fixtures/documents";
 import { CUSTOM_BANNER_PIXELS, invalidMember, missingMember } from "./messages";
-import {
-  checkContentItem,
-  checkLauncherInstance,
-  checkLauncherSettings,
-  checkLauncherState,
-  checkPublicProfile,
-  launcherStateSchema,
-} from "./records";
+import { checkContentItem, checkLauncherInstance, checkLauncherSettings, checkLauncherState, checkPublicProfile, recordSchemas } from "./records";
 import { defaultLauncherState } from "./state";
 
 type Doc = Record<string, any>;
@@ -108,7 +101,7 @@ describe("the state document check", () => {
     const checked = checkLauncherState(doc);
     expect(checked.ok ? null : checked.message).toBe(message);
     // the window cannot evaluate generated code, so the interpreted parser must agree
-    expect(launcherStateSchema.safeParse(doc, { jitless: true }).success).toBe(message === null);
+    expect(recordSchemas().launcherState.safeParse(doc, { jitless: true }).success).toBe(message === null);
   });
 
   it("fails as a whole on a document that is not an object", () => {

@@ -35,137 +35,148 @@ const canParseUrl: (text: string) => boolean =
 const PLAIN_HTTPS_URL = /^https:\/\/(?!(?:[^/?#]*[.])?xn--)(?:[a-z0-9](?:[a-z0-9-]*[a-z0-9])?\.)*[a-z](?:[a-z0-9-]*[a-z0-9])?(?:[/?#][\x21-\x7e]*)?$/;
 const isUrl = (text: string) => PLAIN_HTTPS_URL.test(text) || canParseUrl(text);
 
-const uuidText = () => z.string().check(z.regex(UUID));
-const urlText = () => z.string().check(z.refine(canParseUrl));
-const finiteNumber = (min: number, max: number) =>
-  z.number().check(
-    z.refine(Number.isFinite),
-    z.refine((n) => n >= min && n <= max),
-  );
-const integer = (min: number, max: number) =>
-  z.number().check(
-    z.refine(Number.isSafeInteger),
-    z.refine((n) => n >= min && n <= max),
-  );
-// lengths count UTF-16 code units; the library's own length checks count code points
-const textOfLength = (min: number, max: number) => z.string().check(z.refine((t) => t.length >= min && t.length <= max));
-const textUpTo = (max: number) => textOfLength(0, max);
-const texts = () => z._default(z.array(z.string()), () => []);
-
-export const downloadFileSchema = z.object({
-  path: textOfLength(1, Number.MAX_SAFE_INTEGER),
-  url: urlText(),
-  sha512: z.string().check(z.refine((hash) => hash.length === 128 && HEX.test(hash))),
-});
-
-export const overrideFileSchema = z.object({
-  path: z.string(),
-  data: z.string(),
-});
-
 export const contentTypes = ["mod", "modpack", "shader", "resourcepack"] as const;
-
-export const contentItemSchema = z.object({
-  id: z.string(),
-  title: z.string(),
-  versionId: z.string(),
-  versionName: z.string(),
-  type: z.enum(contentTypes),
-  icon: z.optional(z.string()),
-  files: z.array(downloadFileSchema),
-  status: z.enum(["planned", "installed"]),
-  enabled: z._default(z.boolean(), true),
-  addedAt: z.optional(z.string()),
-  origin: z._default(z.enum(["user", "lumo", "modpack"]), "user"),
-});
-
 export const loaders = ["fabric", "forge", "neoforge", "vanilla"] as const;
 export const covers = ["alpine", "forest", "moon"] as const;
-
-export const launcherInstanceSchema = z.object({
-  id: uuidText(),
-  name: z.pipe(z.string().check(z.trim()), textOfLength(1, 48)),
-  version: z.string().check(z.regex(VERSION_ID)),
-  loader: z.enum(loaders),
-  memory: integer(2, 32),
-  cover: z.enum(covers),
-  createdAt: z.string(),
-  content: z.array(contentItemSchema),
-  loaderVersion: z.optional(textUpTo(64)),
-  lumoPack: z._default(z.boolean(), false),
-  lumoDisabled: texts(),
-  missingPresetMods: texts(),
-  icon: z.optional(z.string()),
-  coverImage: z.optional(textUpTo(350_000).check(z.regex(JPEG_DATA_URL))),
-  sourcePack: z.optional(z.object({ name: z.string(), version: z.string() })),
-  overrides: z.optional(z.array(overrideFileSchema)),
-});
-
 export const bannerPresets = ["none", "kest", "ice", "aurora", "sunset", "custom"] as const;
-
-export const bannerSelectionSchema = z
-  .object({
-    preset: z.enum(bannerPresets),
-    pixels: z._default(
-      z.string().check(z.refine((p) => p === "" || (p.length === BANNER_PIXELS_LENGTH && BASE64_NO_PADDING.test(p)))),
-      "",
-    ),
-    revision: uuidText(),
-  })
-  .check(
-    z.refine((banner) => banner.preset !== "custom" || banner.pixels?.length === BANNER_PIXELS_LENGTH, {
-      message: CUSTOM_BANNER_PIXELS,
-    }),
-  );
-
-export const publicProfileSchema = z.object({
-  id: z.string().check(z.regex(PROFILE_ID)),
-  name: z.string().check(z.regex(PLAYER_NAME)),
-  skin: textUpTo(1_500_000).check(z.regex(PNG_DATA_URL)),
-  skinModel: z.enum(["default", "slim"]),
-});
-
 export const accents = ["ice", "violet", "rose"] as const;
 
-export const launcherSettingsSchema = z.object({
-  banner: z.optional(bannerSelectionSchema),
-  bannerHistory: z._default(z.array(bannerSelectionSchema).check(z.maxLength(6)), () => []),
-  onboardingDone: z._default(z.boolean(), true),
-  publicProfile: z.optional(publicProfileSchema),
-  glass: finiteNumber(0, 100),
-  appearanceRevision: z._default(z.literal(2), 2),
-  motion: z.boolean(),
-  snapshots: z.boolean(),
-  displayName: textUpTo(24),
-  defaultLumoPack: z._default(z.boolean(), true),
-  discordPresence: z._default(z.boolean(), true),
-  skinTracking: z._default(z.boolean(), true),
-  skinNameplate: z._default(z.boolean(), true),
-  skinAnimationStrength: z._default(finiteNumber(0, 1.5), 1),
-  accent: z._default(z.enum(accents), "ice"),
-  defaultMemory: z._default(integer(2, 32), 4),
-  disabledPresetMods: z._default(z.array(textUpTo(64)).check(z.maxLength(64)), () => []),
-  updateChecks: z._default(z.boolean(), true),
-  skin: z.optional(textUpTo(1_500_000)),
-});
+// The schemas decide only what the hand-written reading below is not sure of, so they are built
+// the first time a check needs them, not while the page loads.
+function buildRecordSchemas() {
+  const uuidText = () => z.string().check(z.regex(UUID));
+  const urlText = () => z.string().check(z.refine(canParseUrl));
+  const finiteNumber = (min: number, max: number) =>
+    z.number().check(
+      z.refine(Number.isFinite),
+      z.refine((n) => n >= min && n <= max),
+    );
+  const integer = (min: number, max: number) =>
+    z.number().check(
+      z.refine(Number.isSafeInteger),
+      z.refine((n) => n >= min && n <= max),
+    );
+  // lengths count UTF-16 code units; the library's own length checks count code points
+  const textOfLength = (min: number, max: number) => z.string().check(z.refine((t) => t.length >= min && t.length <= max));
+  const textUpTo = (max: number) => textOfLength(0, max);
+  const texts = () => z._default(z.array(z.string()), () => []);
 
-export const launcherStateSchema = z.object({
-  schemaVersion: z.literal(1),
-  instances: z.array(launcherInstanceSchema),
-  settings: launcherSettingsSchema,
-});
+  const downloadFile = z.object({
+    path: textOfLength(1, Number.MAX_SAFE_INTEGER),
+    url: urlText(),
+    sha512: z.string().check(z.refine((hash) => hash.length === 128 && HEX.test(hash))),
+  });
 
-export type DownloadFile = z.output<typeof downloadFileSchema>;
-export type OverrideFile = z.output<typeof overrideFileSchema>;
+  const overrideFile = z.object({
+    path: z.string(),
+    data: z.string(),
+  });
+
+
+  const contentItem = z.object({
+    id: z.string(),
+    title: z.string(),
+    versionId: z.string(),
+    versionName: z.string(),
+    type: z.enum(contentTypes),
+    icon: z.optional(z.string()),
+    files: z.array(downloadFile),
+    status: z.enum(["planned", "installed"]),
+    enabled: z._default(z.boolean(), true),
+    addedAt: z.optional(z.string()),
+    origin: z._default(z.enum(["user", "lumo", "modpack"]), "user"),
+  });
+
+
+  const launcherInstance = z.object({
+    id: uuidText(),
+    name: z.pipe(z.string().check(z.trim()), textOfLength(1, 48)),
+    version: z.string().check(z.regex(VERSION_ID)),
+    loader: z.enum(loaders),
+    memory: integer(2, 32),
+    cover: z.enum(covers),
+    createdAt: z.string(),
+    content: z.array(contentItem),
+    loaderVersion: z.optional(textUpTo(64)),
+    lumoPack: z._default(z.boolean(), false),
+    lumoDisabled: texts(),
+    missingPresetMods: texts(),
+    icon: z.optional(z.string()),
+    coverImage: z.optional(textUpTo(350_000).check(z.regex(JPEG_DATA_URL))),
+    sourcePack: z.optional(z.object({ name: z.string(), version: z.string() })),
+    overrides: z.optional(z.array(overrideFile)),
+  });
+
+
+  const bannerSelection = z
+    .object({
+      preset: z.enum(bannerPresets),
+      pixels: z._default(
+        z.string().check(z.refine((p) => p === "" || (p.length === BANNER_PIXELS_LENGTH && BASE64_NO_PADDING.test(p)))),
+        "",
+      ),
+      revision: uuidText(),
+    })
+    .check(
+      z.refine((banner) => banner.preset !== "custom" || banner.pixels?.length === BANNER_PIXELS_LENGTH, {
+        message: CUSTOM_BANNER_PIXELS,
+      }),
+    );
+
+  const publicProfile = z.object({
+    id: z.string().check(z.regex(PROFILE_ID)),
+    name: z.string().check(z.regex(PLAYER_NAME)),
+    skin: textUpTo(1_500_000).check(z.regex(PNG_DATA_URL)),
+    skinModel: z.enum(["default", "slim"]),
+  });
+
+
+  const launcherSettings = z.object({
+    banner: z.optional(bannerSelection),
+    bannerHistory: z._default(z.array(bannerSelection).check(z.maxLength(6)), () => []),
+    onboardingDone: z._default(z.boolean(), true),
+    publicProfile: z.optional(publicProfile),
+    glass: finiteNumber(0, 100),
+    appearanceRevision: z._default(z.literal(2), 2),
+    motion: z.boolean(),
+    snapshots: z.boolean(),
+    displayName: textUpTo(24),
+    defaultLumoPack: z._default(z.boolean(), true),
+    discordPresence: z._default(z.boolean(), true),
+    skinTracking: z._default(z.boolean(), true),
+    skinNameplate: z._default(z.boolean(), true),
+    skinAnimationStrength: z._default(finiteNumber(0, 1.5), 1),
+    accent: z._default(z.enum(accents), "ice"),
+    defaultMemory: z._default(integer(2, 32), 4),
+    disabledPresetMods: z._default(z.array(textUpTo(64)).check(z.maxLength(64)), () => []),
+    updateChecks: z._default(z.boolean(), true),
+    skin: z.optional(textUpTo(1_500_000)),
+  });
+
+  const launcherState = z.object({
+    schemaVersion: z.literal(1),
+    instances: z.array(launcherInstance),
+    settings: launcherSettings,
+  });
+
+  return { downloadFile, overrideFile, contentItem, launcherInstance, bannerSelection, publicProfile, launcherSettings, launcherState };
+}
+
+export type RecordSchemas = ReturnType<typeof buildRecordSchemas>;
+let schemas: RecordSchemas | undefined;
+export const recordSchemas = (): RecordSchemas => (schemas ??= buildRecordSchemas());
+
+export type DownloadFile = z.output<RecordSchemas["downloadFile"]>;
+export type OverrideFile = z.output<RecordSchemas["overrideFile"]>;
 export type ContentType = (typeof contentTypes)[number];
-export type ContentItem = z.output<typeof contentItemSchema>;
+export type ContentItem = z.output<RecordSchemas["contentItem"]>;
 export type Loader = (typeof loaders)[number];
 export type Cover = (typeof covers)[number];
-export type LauncherInstance = z.output<typeof launcherInstanceSchema>;
-export type BannerSelection = z.output<typeof bannerSelectionSchema>;
-export type PublicProfile = z.output<typeof publicProfileSchema>;
-export type LauncherSettings = z.output<typeof launcherSettingsSchema>;
-export type LauncherState = z.output<typeof launcherStateSchema>;
+export type LauncherInstance = z.output<RecordSchemas["launcherInstance"]>;
+export type BannerSelection = z.output<RecordSchemas["bannerSelection"]>;
+export type PublicProfile = z.output<RecordSchemas["publicProfile"]>;
+export type LauncherSettings = z.output<RecordSchemas["launcherSettings"]>;
+export type LauncherState = z.output<RecordSchemas["launcherState"]>;
 
 function valueAt(root: unknown, path: readonly PropertyKey[]): unknown {
   let value = root;
@@ -393,19 +404,19 @@ function fastState(value: unknown): LauncherState {
   return { schemaVersion: 1, instances: list(from.instances, fastInstance), settings: fastSettings(from.settings) };
 }
 
-function checkFast<S extends z.ZodMiniType>(fast: (value: unknown) => z.output<S>, schema: S) {
+function checkFast<S extends z.ZodMiniType>(fast: (value: unknown) => z.output<S>, schema: (all: RecordSchemas) => S) {
   return (value: unknown): Result<z.output<S>> => {
     try {
       return ok(fast(value));
     } catch (error) {
       if (error !== UNSURE) throw error;
-      return checkWith(schema, value);
+      return checkWith(schema(recordSchemas()), value);
     }
   };
 }
 
-export const checkLauncherState = checkFast(fastState, launcherStateSchema);
-export const checkLauncherInstance = checkFast(fastInstance, launcherInstanceSchema);
-export const checkLauncherSettings = checkFast(fastSettings, launcherSettingsSchema);
-export const checkContentItem = checkFast(fastContentItem, contentItemSchema);
-export const checkPublicProfile = checkFast(fastProfile, publicProfileSchema);
+export const checkLauncherState = checkFast(fastState, (all) => all.launcherState);
+export const checkLauncherInstance = checkFast(fastInstance, (all) => all.launcherInstance);
+export const checkLauncherSettings = checkFast(fastSettings, (all) => all.launcherSettings);
+export const checkContentItem = checkFast(fastContentItem, (all) => all.contentItem);
+export const checkPublicProfile = checkFast(fastProfile, (all) => all.publicProfile);
