@@ -89,7 +89,7 @@ describe("start-up screen and gate", () => {
     await app.close();
   });
 
-  it("marks the mount and the gate, and fetches the workspace after the mount and the 3D engine after the workspace's first frames", async () => {
+  it("marks the mount and the gate, and fetches the screens after the mount and the 3D engine after the workspace's first frames", async () => {
     const app = await openLauncher(env.browser, env.server.url, { desktop: true, replies: { restore_account: { ok: ACCOUNT } } });
     const { page } = app;
     // in the page's clock: the second frame that begins after the workspace is in the document
@@ -115,14 +115,14 @@ describe("start-up screen and gate", () => {
       return {
         mount: mark("kest-startup-mount"),
         gate: mark("kest-startup-gate"),
-        workspace: fetched(/\/assets\/Workspace-[^/]*\.js$/),
+        screens: fetched(/\/assets\/screens-[^/]*\.js$/),
         viewer: fetched(/\/assets\/skinViewer-[^/]*\.js$/),
       };
     });
     for (const [name, value] of Object.entries(started)) assert.equal(typeof value, "number", name);
     // the page's clock is coarsened, so allow it a millisecond
     assert.ok(started.gate - started.mount >= 649, `gate ${started.gate - started.mount} ms after the mount`);
-    assert.ok(started.workspace >= started.mount, "the workspace chunk is fetched once the start-up screen has mounted");
+    assert.ok(started.screens >= started.mount, "the screens' chunk is fetched once the start-up screen has mounted");
     assert.ok(started.viewer >= secondFrame, "the 3D stage loads after the workspace's first two frames");
     await app.close();
   });

@@ -21,7 +21,6 @@ import { loadGameVersions } from "../content/gameVersions";
 import { useDownloadJobs } from "../content/useDownloadJobs";
 import { LoadErrorScreen } from "../frame/LoadErrorScreen";
 import { StartupScreen } from "../frame/StartupScreen";
-import { TitleBar } from "../frame/TitleBar";
 import type { GameVersion } from "../../logic/instance/versions";
 import { accentColour } from "./display";
 import {
@@ -32,30 +31,30 @@ import {
   type LauncherApi,
   type Page,
 } from "./launcherApi";
-import { authApi, FirstRunWizard, SignInScreen, useDiscordStatus, useUpdateStatus } from "./slots/start";
+import { authApi, useDiscordStatus, useUpdateStatus } from "./slots/start";
 
-// The workspace with its pages and dialogs is a chunk of its own, fetched once the start-up screen
-// has mounted (beside the state document), so neither the first script nor the page's load waits
-// for it; the start-up screen stays until it is there.
-type WorkspaceView = typeof import("./Workspace").Workspace;
-let loadedWorkspace: WorkspaceView | undefined;
-let workspaceLoad: Promise<WorkspaceView> | undefined;
-const loadWorkspace = () =>
-  (workspaceLoad ??= import("./Workspace").then((module) => (loadedWorkspace = module.Workspace)));
+// The screens after the gate (the workspace with its pages and dialogs, and the sign-in layout) are
+// a chunk of their own, fetched once the start-up screen has mounted (beside the state document), so
+// neither the first script nor the page's load waits for them; the start-up screen stays until they
+// are there.
+type Screens = typeof import("./screens");
+let loadedScreens: Screens | undefined;
+let screensLoad: Promise<Screens> | undefined;
+const loadScreens = () => (screensLoad ??= import("./screens").then((module) => (loadedScreens = module)));
 
-function useWorkspaceView(): WorkspaceView | undefined {
-  const [view, setView] = useState(() => loadedWorkspace);
+function useScreens(): Screens | undefined {
+  const [screens, setScreens] = useState(() => loadedScreens);
   useEffect(() => {
-    if (view) return;
+    if (screens) return;
     let current = true;
-    void loadWorkspace().then((loaded) => {
-      if (current) setView(() => loaded);
+    void loadScreens().then((loaded) => {
+      if (current) setScreens(loaded);
     });
     return () => {
       current = false;
     };
-  }, [view]);
-  return view;
+  }, [screens]);
+  return screens;
 }
 
 export const STARTUP_MIN_MS = 650;
@@ -86,7 +85,7 @@ export function LauncherApp({ store: givenStore, modrinth = defaultModrinth }: L
   const store = useMemo(() => givenStore ?? defaultStore(), [givenStore]);
   const [state, setState] = useState<LauncherState>(freshDefaultState);
   const latest = useRef(state);
-  const Workspace = useWorkspaceView();
+  const screens = useScreens();
   const [loaded, setLoaded] = useState(false);
   const [loadError, setLoadError] = useState("");
   const [loadAttempt, setLoadAttempt] = useState(0);
@@ -371,7 +370,7 @@ export function LauncherApp({ store: givenStore, modrinth = defaultModrinth }: L
     );
   }
 
-  if (!loaded || !configured || (!account && restoring && !prismMode) || !gate || !Workspace) {
+  if (!loaded || !configured || (!account && restoring && !prismMode) || !gate || !screens) {
     return provide(
       <div className={frameClass}>
         <StartupScreen
@@ -387,6 +386,7 @@ export function LauncherApp({ store: givenStore, modrinth = defaultModrinth }: L
     );
   }
 
+  const { FirstRunWizard, SignInScreen, TitleBar, Workspace } = screens;
   if (!account && !prismMode) {
     return provide(
       <div className={frameClass}>

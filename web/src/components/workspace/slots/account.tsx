@@ -12,7 +12,8 @@ import { SkinStage as SkinStageView } from "../../skin/SkinStage";
 import { useLauncher, type Account } from "../launcherApi";
 import { DownloadQueue } from "./content";
 
-export { authApi, FirstRunWizard, SignInScreen, useDiscordStatus, type SignInScreenProps } from "./start";
+export { authApi, useDiscordStatus } from "./start";
+export { FirstRunWizard, SignInScreen, type SignInScreenProps } from "./signin";
 
 /** Face, name and status line in the profile panel. */
 export function AccountDisplay({ account }: { account: Account | null; name: string }) {
