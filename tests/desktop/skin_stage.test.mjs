@@ -182,3 +182,41 @@ describe("skin stage at rest", () => {
     assert.ok(colours > 40, `the stage shows ${colours} colours`);
   });
 });
+
+describe("skin stage drawing only the figure's region", () => {
+  let launcher;
+  after(async () => launcher?.close());
+
+  it("leaves the same pixels as a frame drawn whole, also where the figure was before", async () => {
+    const profile = { id: "0123456789abcdef0123456789abcdef", name: "Kest_Fan", skin: SKIN, skinModel: "default" };
+    launcher = await launcherWith(stateWith({ publicProfile: profile, motion: false, banner: { preset: "sunset", pixels: "", revision: "5b1c1f0e-7d3a-4c1e-9a55-1f2e3d4c5b6a" } }));
+    await launcher.setRect({ width: 1440, height: 940 });
+    await waitFor(
+      async () => launcher.execute("const c = document.querySelector('.skin-canvas'); return c.height !== 150 || !!document.querySelector('.skin-fallback')"),
+      { timeout: 10000, what: "3D view" },
+    );
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    if (await launcher.execute("return !!document.querySelector('.skin-fallback')")) return;
+    const pixels = () => launcher.execute("return document.querySelector('.skin-canvas').toDataURL()");
+    const key = (value) => ({ type: "key", id: "keys", actions: [{ type: "keyDown", value }, { type: "keyUp", value }] });
+
+    // turns by key: each frame draws where the figure is and was, the rest is left from before
+    await launcher.execute("document.querySelector('.skin-canvas').focus(); return null");
+    const [left, right] = ["\uE012", "\uE014"];
+    for (const value of [right, right, right, right, left, right, right]) {
+      await launcher.actions([key(value)]);
+      await new Promise((resolve) => setTimeout(resolve, 150));
+    }
+    const turned = await pixels();
+
+    // a resize draws the whole canvas: back at the same size, the same pose shows the same pixels
+    const size = () => launcher.execute("const c = document.querySelector('.skin-canvas'); return c.width + 'x' + c.height");
+    const before = await size();
+    await launcher.setRect({ width: 1300, height: 940 });
+    await waitFor(async () => (await size()) !== before, { what: "the stage resized" });
+    await launcher.setRect({ width: 1440, height: 940 });
+    await waitFor(async () => (await size()) === before, { what: "the stage at its size again" });
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.equal(await pixels(), turned, "a frame drawn in part differs from one drawn whole");
+  });
+});

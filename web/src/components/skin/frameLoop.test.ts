@@ -1,28 +1,48 @@
 import { describe, expect, it } from "vitest";
-import { FrameLoop, type Next } from "./frameLoop";
+import { FrameLoop, MOTION_FPS, type Next } from "./frameLoop";
 
-// A display refreshing at 60 Hz: frames run only while a callback is requested.
+// A display refreshing at 60 Hz: frames run only while a callback is requested; timers fire
+// before the refresh that follows their time.
 function display() {
   let now = 1000;
   let nextId = 1;
   const pending = new Map<number, (now: number) => void>();
+  const timers = new Map<number, { at: number; callback: () => void }>();
+  let requested = 0;
   return {
     clock: {
       request(callback: (now: number) => void) {
+        requested++;
         pending.set(nextId, callback);
         return nextId++;
       },
       cancel(id: number) {
         pending.delete(id);
       },
+      wait(ms: number, callback: () => void) {
+        timers.set(nextId, { at: now + ms, callback });
+        return nextId++;
+      },
+      cancelWait(id: number) {
+        timers.delete(id);
+      },
     },
     get waiting() {
-      return pending.size;
+      return pending.size + timers.size;
+    },
+    /** How many display frames were asked for so far. */
+    get requested() {
+      return requested;
     },
     /** Runs `count` refreshes of 1/60 s. */
     run(count: number) {
       for (let i = 0; i < count; i++) {
         now += 1000 / 60;
+        for (const [id, timer] of [...timers])
+          if (timer.at <= now) {
+            timers.delete(id);
+            timer.callback();
+          }
         const callbacks = [...pending.values()];
         pending.clear();
         for (const callback of callbacks) callback(now);
@@ -54,12 +74,14 @@ describe("FrameLoop", () => {
     expect(screen.waiting).toBe(0);
   });
 
-  it("draws the idle motion at 20 frames per second, a change at once", () => {
+  it("draws the idle motion at its own rate, a change at once", () => {
     const { screen, deltas, loop } = stage(() => "motion");
     loop.invalidate();
     screen.run(60);
-    expect(deltas.length).toBe(20);
-    expect(deltas.slice(1).every((d) => Math.abs(d - 1 / 20) < 1e-6)).toBe(true);
+    expect(deltas.length).toBe(MOTION_FPS);
+    expect(deltas.slice(1).every((d) => Math.abs(d - 1 / MOTION_FPS) < 1e-6)).toBe(true);
+    // between its frames the motion asks for no display frame, each of which would wake the engine
+    expect(screen.requested).toBe(MOTION_FPS);
     deltas.length = 0;
     screen.run(1);
     const drawn = deltas.length;

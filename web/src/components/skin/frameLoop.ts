@@ -4,24 +4,35 @@
 /** What the frame just drawn asks of the next: nothing, the idle motion, or an eased change. */
 export type Next = "still" | "motion" | "moving";
 
-/** The idle motion (breathing, sway, cape) is slow: at 20 frames per second no part moves more than
- * about a pixel and a half from one frame to the next. */
-export const MOTION_FRAME_MS = 1000 / 20;
+/** The idle motion (breathing, sway, cape) is slow: at this rate its fastest visible edges move
+ * about two pixels from one frame to the next, while every software-rendered frame costs tens of
+ * milliseconds of CPU. Turns, drags and the head following the pointer draw every display frame. */
+export const MOTION_FPS = 10;
+export const MOTION_FRAME_MS = 1000 / MOTION_FPS;
+// the display frame that follows the timer comes up to one refresh later
+const TIMER_LEAD_MS = 8;
 // frame times jitter; a frame this much early still counts as due
 const EARLY_MS = 2;
 
 export interface FrameClock {
+  /** Calls back at the next display frame with its time. */
   request(callback: (now: number) => void): number;
   cancel(id: number): void;
+  /** Calls back once `ms` have passed. */
+  wait(ms: number, callback: () => void): number;
+  cancelWait(id: number): void;
 }
 
 const windowClock: FrameClock = {
   request: (callback) => window.requestAnimationFrame(callback),
   cancel: (id) => window.cancelAnimationFrame(id),
+  wait: (ms, callback) => window.setTimeout(callback, ms),
+  cancelWait: (id) => window.clearTimeout(id),
 };
 
 export class FrameLoop {
-  private id: number | null = null;
+  private frame: number | null = null;
+  private timer: number | null = null;
   private last: number | undefined;
   private changed = false;
   private hidden = false;
@@ -37,7 +48,8 @@ export class FrameLoop {
   /** Something shown changed: draw it in the next frame, without waiting for the motion's rate. */
   invalidate() {
     this.changed = true;
-    this.schedule();
+    this.cancelTimer();
+    this.requestFrame();
   }
 
   setHidden(hidden: boolean) {
@@ -55,24 +67,41 @@ export class FrameLoop {
   }
 
   private cancel() {
-    if (this.id !== null) this.clock.cancel(this.id);
-    this.id = null;
+    if (this.frame !== null) this.clock.cancel(this.frame);
+    this.frame = null;
+    this.cancelTimer();
   }
 
-  private schedule() {
-    if (this.id === null && !this.hidden && !this.stopped) this.id = this.clock.request(this.tick);
+  private cancelTimer() {
+    if (this.timer !== null) this.clock.cancelWait(this.timer);
+    this.timer = null;
+  }
+
+  private requestFrame() {
+    if (this.frame === null && !this.hidden && !this.stopped) this.frame = this.clock.request(this.tick);
+  }
+
+  // the idle motion waits on a timer, not frame by frame: a display frame asked for and left
+  // unused still wakes the engine
+  private waitForMotion(ms: number) {
+    if (this.timer !== null || this.hidden || this.stopped) return;
+    this.timer = this.clock.wait(Math.max(0, ms - TIMER_LEAD_MS), () => {
+      this.timer = null;
+      this.requestFrame();
+    });
   }
 
   private readonly tick = (now: number) => {
-    this.id = null;
+    this.frame = null;
     if (!this.changed && this.next === "motion" && this.last !== undefined && now - this.last < MOTION_FRAME_MS - EARLY_MS) {
-      this.schedule();
+      this.waitForMotion(MOTION_FRAME_MS - (now - this.last));
       return;
     }
     const d = this.last === undefined ? 0 : (now - this.last) / 1000;
     this.changed = false;
     this.next = this.draw(d);
     this.last = this.next === "still" ? undefined : now;
-    if (this.next !== "still") this.schedule();
+    if (this.next === "moving") this.requestFrame();
+    else if (this.next === "motion") this.waitForMotion(MOTION_FRAME_MS);
   };
 }

@@ -1,6 +1,7 @@
 // The 3D figure on a stage, loaded on demand with the viewer library and the 3D engine.
 import { FunctionAnimation, SkinViewer, type PlayerObject } from "skinview3d";
-import { BoxGeometry, BufferAttribute, type Mesh } from "three";
+import { BoxGeometry, BufferAttribute, Vector3, type Mesh } from "three";
+import { regionAround, union, type Region } from "./drawRegion";
 import { FrameLoop, type Next } from "./frameLoop";
 import {
   capeFaces,
@@ -55,7 +56,14 @@ export class StageViewer {
   private readonly capeMesh: Mesh;
   private readonly frames: FrameLoop;
   private next: Next = "still";
-  private readonly restored = () => this.frames.invalidate();
+  // where the last frame drew the figure; none: the whole canvas needs drawing
+  private drawn: Region | undefined;
+  private readonly point = new Vector3();
+  private points: number[] = [];
+  private readonly restored = () => {
+    this.drawn = undefined;
+    this.frames.invalidate();
+  };
 
   constructor(canvas: HTMLCanvasElement, width: number, height: number, private rest: number, live: LiveInputs) {
     // the library's own loop draws every frame; this stage draws through its FrameLoop instead
@@ -136,7 +144,7 @@ export class StageViewer {
 
     this.frames = new FrameLoop((d) => {
       viewer.animation!.update(viewer.playerObject, d);
-      viewer.render();
+      this.render();
       return this.next;
     });
     canvas.addEventListener("webglcontextrestored", this.restored);
@@ -155,7 +163,49 @@ export class StageViewer {
   setSize(width: number, height: number) {
     this.viewer.setSize(width, height);
     // resizing clears the canvas: draw the same pose again at once
-    this.viewer.render();
+    this.drawn = undefined;
+    this.render();
+  }
+
+  /** The figure's corners on the canvas, as x, y pairs of CSS pixels. */
+  private project(): number[] {
+    const { viewer, point } = this;
+    viewer.scene.updateMatrixWorld();
+    const points = this.points;
+    points.length = 0;
+    viewer.playerObject.traverseVisible((object) => {
+      const mesh = object as Mesh;
+      if (!mesh.isMesh) return;
+      const positions = mesh.geometry.getAttribute("position");
+      for (let i = 0; i < positions.count; i++) {
+        point.fromBufferAttribute(positions, i).applyMatrix4(mesh.matrixWorld).project(viewer.camera);
+        const inFront = point.z >= -1 && point.z <= 1;
+        points.push(inFront ? ((point.x + 1) / 2) * viewer.width : NaN, ((1 - point.y) / 2) * viewer.height);
+      }
+    });
+    return points;
+  }
+
+  // Draws only the region of the figure and of its last frame; the pixels outside were cleared by
+  // an earlier frame and nothing has drawn there since.
+  private render() {
+    const { viewer } = this;
+    const whole = { left: 0, top: 0, right: viewer.width, bottom: viewer.height };
+    const figure = regionAround(this.project(), viewer.width, viewer.height);
+    const region = this.drawn ? union(this.drawn, figure) : whole;
+    this.drawn = figure;
+    const x = region.left;
+    const y = viewer.height - region.bottom;
+    const width = region.right - region.left;
+    const height = region.bottom - region.top;
+    viewer.renderer.setScissor(x, y, width, height);
+    viewer.renderer.setScissorTest(true);
+    const ratio = viewer.renderer.getPixelRatio();
+    for (const target of [viewer.composer.renderTarget1, viewer.composer.renderTarget2]) {
+      target.scissor.set(Math.floor(x * ratio), Math.floor(y * ratio), Math.ceil(width * ratio), Math.ceil(height * ratio));
+      target.scissorTest = true;
+    }
+    viewer.render();
   }
 
   async loadSkin(skin: string, model: "default" | "slim" | undefined) {
