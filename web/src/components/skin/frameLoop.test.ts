@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { FrameLoop, MOTION_FPS, type Next } from "./frameLoop";
+import { FrameLoop, MOTION_FRAME_MS, type Next } from "./frameLoop";
 
 // A display refreshing at 60 Hz: frames run only while a callback is requested; timers fire
 // before the refresh that follows their time.
@@ -52,13 +52,17 @@ function display() {
 }
 
 // A stage whose frames answer `next` and record their deltas.
-function stage(next: () => Next = () => "still") {
+function stage(next: () => Next = () => "still", pace?: () => number) {
   const screen = display();
   const deltas: number[] = [];
-  const loop = new FrameLoop((d) => {
-    deltas.push(d);
-    return next();
-  }, screen.clock);
+  const loop = new FrameLoop(
+    (d) => {
+      deltas.push(d);
+      return next();
+    },
+    screen.clock,
+    pace,
+  );
   return { screen, deltas, loop };
 }
 
@@ -74,20 +78,30 @@ describe("FrameLoop", () => {
     expect(screen.waiting).toBe(0);
   });
 
-  it("draws the idle motion at its own rate, a change at once", () => {
+  it("draws the idle motion at its pace, a change at once", () => {
     const { screen, deltas, loop } = stage(() => "motion");
     loop.invalidate();
     screen.run(60);
-    expect(deltas.length).toBe(MOTION_FPS);
-    expect(deltas.slice(1).every((d) => Math.abs(d - 1 / MOTION_FPS) < 1e-6)).toBe(true);
+    const fps = 1000 / MOTION_FRAME_MS;
+    expect(deltas.length).toBe(fps);
+    expect(deltas.slice(1).every((d) => Math.abs(d - MOTION_FRAME_MS / 1000) < 1e-6)).toBe(true);
     // between its frames the motion asks for no display frame, each of which would wake the engine
-    expect(screen.requested).toBe(MOTION_FPS);
+    expect(screen.requested).toBe(fps);
     deltas.length = 0;
     screen.run(1);
     const drawn = deltas.length;
     loop.invalidate();
     screen.run(1);
     expect(deltas.length).toBe(drawn + 1);
+  });
+
+  it("waits as long as the motion's pace asks after each of its frames", () => {
+    const paces = [50, 250, 150];
+    const { screen, deltas, loop } = stage(() => "motion", () => paces[(deltas.length - 1) % paces.length]!);
+    loop.invalidate();
+    screen.run(120);
+    // display frames come every 1/60 s: each wait ends at the first frame at or after its time
+    expect(deltas.slice(1, 7).map((d) => Math.round(d * 60))).toEqual([3, 15, 9, 3, 15, 9]);
   });
 
   it("draws every frame of an eased change, then stops when it ends", () => {

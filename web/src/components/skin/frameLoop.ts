@@ -4,11 +4,10 @@
 /** What the frame just drawn asks of the next: nothing, the idle motion, or an eased change. */
 export type Next = "still" | "motion" | "moving";
 
-/** The idle motion (breathing, sway, cape) is slow: at this rate its fastest visible edges move
- * about two pixels from one frame to the next, while every software-rendered frame costs tens of
- * milliseconds of CPU. Turns, drags and the head following the pointer draw every display frame. */
-export const MOTION_FPS = 10;
-export const MOTION_FRAME_MS = 1000 / MOTION_FPS;
+/** The idle motion (breathing, sway, cape) is slow and draws at its own pace (see motionPace.ts),
+ * since every software-rendered frame costs tens of milliseconds of CPU. Turns, drags and the head
+ * following the pointer draw every display frame. */
+export const MOTION_FRAME_MS = 100;
 // the display frame that follows the timer comes up to one refresh later
 const TIMER_LEAD_MS = 8;
 // frame times jitter; a frame this much early still counts as due
@@ -38,11 +37,14 @@ export class FrameLoop {
   private hidden = false;
   private stopped = false;
   private next: Next = "still";
+  private pace = MOTION_FRAME_MS;
 
-  /** `draw` renders one frame advanced by d seconds. */
+  /** `draw` renders one frame advanced by d seconds; `motionFrameMs` tells, after a frame of the
+   * idle motion, how long until the next. */
   constructor(
     private readonly draw: (d: number) => Next,
     private readonly clock: FrameClock = windowClock,
+    private readonly motionFrameMs: () => number = () => MOTION_FRAME_MS,
   ) {}
 
   /** Something shown changed: draw it in the next frame, without waiting for the motion's rate. */
@@ -93,8 +95,8 @@ export class FrameLoop {
 
   private readonly tick = (now: number) => {
     this.frame = null;
-    if (!this.changed && this.next === "motion" && this.last !== undefined && now - this.last < MOTION_FRAME_MS - EARLY_MS) {
-      this.waitForMotion(MOTION_FRAME_MS - (now - this.last));
+    if (!this.changed && this.next === "motion" && this.last !== undefined && now - this.last < this.pace - EARLY_MS) {
+      this.waitForMotion(this.pace - (now - this.last));
       return;
     }
     const d = this.last === undefined ? 0 : (now - this.last) / 1000;
@@ -102,6 +104,9 @@ export class FrameLoop {
     this.next = this.draw(d);
     this.last = this.next === "still" ? undefined : now;
     if (this.next === "moving") this.requestFrame();
-    else if (this.next === "motion") this.waitForMotion(MOTION_FRAME_MS);
+    else if (this.next === "motion") {
+      this.pace = this.motionFrameMs();
+      this.waitForMotion(this.pace);
+    }
   };
 }

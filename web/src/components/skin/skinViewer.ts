@@ -3,6 +3,7 @@ import { FunctionAnimation, SkinViewer, type PlayerObject } from "skinview3d";
 import { BoxGeometry, BufferAttribute, Vector3, type Mesh } from "three";
 import { regionAround, union, type Region } from "./drawRegion";
 import { FrameLoop, type Next } from "./frameLoop";
+import { motionFrameMs } from "./motionPace";
 import {
   capeFaces,
   capeUv,
@@ -60,6 +61,9 @@ export class StageViewer {
   private drawn: Region | undefined;
   private readonly point = new Vector3();
   private points: number[] = [];
+  // the figure's points in the frame before, and how long ago that was
+  private pointsBefore: number[] | undefined;
+  private elapsedMs = 0;
   private readonly restored = () => {
     this.drawn = undefined;
     this.frames.invalidate();
@@ -142,11 +146,17 @@ export class StageViewer {
     // installing an animation resets the pose
     viewer.playerObject.rotation.y = rest;
 
-    this.frames = new FrameLoop((d) => {
-      viewer.animation!.update(viewer.playerObject, d);
-      this.render();
-      return this.next;
-    });
+    this.frames = new FrameLoop(
+      (d) => {
+        viewer.animation!.update(viewer.playerObject, d);
+        this.pointsBefore = this.points.slice();
+        this.elapsedMs = d * 1000;
+        this.render();
+        return this.next;
+      },
+      undefined,
+      () => motionFrameMs(this.pointsBefore, this.points, this.elapsedMs),
+    );
     canvas.addEventListener("webglcontextrestored", this.restored);
   }
 
