@@ -193,10 +193,8 @@ void serve_in_thread(GTask*, gpointer, gpointer data, GCancellable*)
     job->reply = job->host->serve(job->path);
 }
 
-void serve_done(GObject*, GAsyncResult* result, gpointer data)
+void finish_request(WebKitURISchemeRequest* request, SchemeReply& reply)
 {
-    GPtr<WebKitURISchemeRequest> request(static_cast<WebKitURISchemeRequest*>(data));
-    SchemeReply& reply = static_cast<ServeJob*>(g_task_get_task_data(G_TASK(result)))->reply;
     // the body moves into the stream without a copy
     auto* body = new std::string(std::move(reply.body));
     const auto size = static_cast<gint64>(body->size());
@@ -213,17 +211,34 @@ void serve_done(GObject*, GAsyncResult* result, gpointer data)
         soup_message_headers_append(headers, "Content-Security-Policy", reply.content_security_policy.c_str());
     soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
     webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
-    webkit_uri_scheme_request_finish_with_response(request.get(), response.get());
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
+void serve_done(GObject*, GAsyncResult* result, gpointer data)
+{
+    GPtr<WebKitURISchemeRequest> request(static_cast<WebKitURISchemeRequest*>(data));
+    finish_request(request.get(), static_cast<ServeJob*>(g_task_get_task_data(G_TASK(result)))->reply);
+}
+
+// The page's document: about a kilobyte, and nothing else of the page can start before it.
+bool is_document(std::string_view path) { return path == "/" || path.ends_with(".html"); }
+
 // Files are decompressed on a worker thread (the host's serve runs there, several at a time), so
-// the UI thread keeps drawing and answering calls while the page loads.
+// the UI thread keeps drawing and answering calls while the page loads. The document is answered
+// at once: its trip to a worker and back through the busy main loop of the start took longer than
+// serving it.
 void serve_scheme(WebKitURISchemeRequest* request, gpointer data)
 {
     auto* app = static_cast<WebKitApp*>(data);
-    const char* path = webkit_uri_scheme_request_get_path(request);
+    const char* given = webkit_uri_scheme_request_get_path(request);
+    const std::string path = given ? given : "/";
+    if (is_document(path)) {
+        SchemeReply reply = app->host->serve(path);
+        finish_request(request, reply);
+        return;
+    }
     GTask* task = g_task_new(nullptr, nullptr, serve_done, g_object_ref(request));
-    g_task_set_task_data(task, new ServeJob{app->host, path ? path : "/", {}}, [](gpointer job) { delete static_cast<ServeJob*>(job); });
+    g_task_set_task_data(task, new ServeJob{app->host, path, {}}, [](gpointer job) { delete static_cast<ServeJob*>(job); });
     g_task_run_in_thread(task, serve_in_thread);
     g_object_unref(task);
 }

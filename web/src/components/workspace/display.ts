@@ -20,11 +20,14 @@ export const loaderNames: Record<Loader, string> = {
   vanilla: "Vanilla",
 };
 
-const plainCount = new Intl.NumberFormat("de-DE", { maximumFractionDigits: 1 });
-const compactCount = new Intl.NumberFormat("de-DE", { notation: "compact", maximumFractionDigits: 1 });
+// The formats and the collator are built on first use: building them loads locale data, which
+// would otherwise delay the first script's evaluation at start-up.
+let plainCount: Intl.NumberFormat | undefined;
+let compactCount: Intl.NumberFormat | undefined;
 
 export function formatCount(value: number): string {
-  return (value >= 10_000 ? compactCount : plainCount).format(value);
+  if (value >= 10_000) return (compactCount ??= new Intl.NumberFormat("de-DE", { notation: "compact", maximumFractionDigits: 1 })).format(value);
+  return (plainCount ??= new Intl.NumberFormat("de-DE", { maximumFractionDigits: 1 })).format(value);
 }
 
 export type ContentSort = "name-asc" | "name-desc" | "time-desc" | "time-asc";
@@ -35,13 +38,13 @@ export const contentSorts: [ContentSort, string][] = [
   ["time-asc", "Zuerst hinzugefügt"],
 ];
 
-const collator = new Intl.Collator("de");
+let collator: Intl.Collator | undefined;
 
 /** A sorted copy; the stored order stays as it is. */
 export function sortContent(instance: LauncherInstance, sort: ContentSort): ContentItem[] {
   const time = (item: ContentItem) => item.addedAt ?? instance.createdAt;
   const ascending = sort === "name-asc" || sort === "name-desc"
-    ? (a: ContentItem, b: ContentItem) => collator.compare(a.title, b.title)
+    ? (a: ContentItem, b: ContentItem) => (collator ??= new Intl.Collator("de")).compare(a.title, b.title)
     : (a: ContentItem, b: ContentItem) => (time(a) < time(b) ? -1 : time(a) > time(b) ? 1 : 0);
   const sorted = [...instance.content].sort(ascending);
   return sort.endsWith("-desc") ? sorted.reverse() : sorted;
