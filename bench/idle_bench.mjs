@@ -5,11 +5,11 @@
 // Every figure is printed beside the load average of the machine at the end of its measurement:
 // other work on the machine shows in the figures, so read them on a quiet one.
 import { execFileSync, spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { availableParallelism, tmpdir } from "node:os";
 import { join } from "node:path";
 import { LAUNCHER, sleep, startLauncher, waitFor } from "../tests/desktop/webdriver.mjs";
-import { children } from "./processes.mjs";
+import { children, cpuTicks, loadAverage } from "./processes.mjs";
 
 const seconds = Number(process.argv[2] ?? 15);
 const only = process.argv.slice(3);
@@ -82,22 +82,6 @@ const screens = [
     },
   },
 ];
-
-function cpuTicks(pid) {
-  try {
-    const fields = readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ");
-    return Number(fields[11]) + Number(fields[12]);
-  } catch {
-    return 0;
-  }
-}
-
-const loadAverage = () => {
-  const figures = readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3);
-  // with more runnable work than half the cores, the launcher is both slowed and starved of frames
-  const busy = Number(figures[0]) > availableParallelism() / 2 ? ", busy machine: figure unreliable" : "";
-  return figures.join(" ") + busy;
-};
 
 // Share of one core used by the process and its descendants over the next `seconds`.
 async function idleShare(pid) {
