@@ -1,7 +1,8 @@
 // The layout in the real window, as numbers: the breakpoint table over a sweep of window widths,
 // then every screen and dialog at the window's own size and near its minimum, with nothing wider
-// than its column, the sidebar's labels whole, the three covers in one row, one hero, the page's
-// own confirmation and the update hint clear of the buttons. Pictures go to a temporary folder.
+// than its column, the sidebar's labels and loader lines whole, the settings search's placeholder
+// whole, the three covers in one row, one hero, the page's own confirmation and the update hint
+// clear of the buttons. Pictures go to a temporary folder.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -127,6 +128,21 @@ const HELPERS = `
       });
       return { panel, rows };
     },
+    // the placeholder's width in its field's font against the room the field leaves for it
+    placeholder(selector) {
+      const input = document.querySelector(selector);
+      const context = document.createElement("canvas").getContext("2d");
+      context.font = getComputedStyle(input).font;
+      return { text: Math.ceil(context.measureText(input.placeholder).width), room: input.clientWidth };
+    },
+    // the sidebar's loader lines cut by their ellipsis, and the profile face touching the name
+    sideLines() {
+      const cut = [...document.querySelectorAll(".sidebar-instance-text small")].filter((el) => el.scrollWidth > el.clientWidth).map(describe);
+      const face = document.querySelector(".profile-panel .profile-avatar").getBoundingClientRect();
+      const name = document.querySelector(".profile-panel .account-name").getBoundingClientRect();
+      const apart = Math.max(name.left - face.right, name.top - face.bottom);
+      return { cut, apart };
+    },
     click(selector, text) {
       const el = [...document.querySelectorAll(selector)].find((e) => text === undefined || e.textContent.trim() === text || e.getAttribute("aria-label") === text);
       if (!el) throw new Error("nothing to click: " + selector + " " + text);
@@ -241,6 +257,9 @@ describe("layout in the window", () => {
       }
       const formBox = (await rects(".login-form"))[0];
       assert.ok(formBox.right - formBox.left <= 385, `${width}: form at most 385 px`);
+      // the preview link and the footer start on the form's left edge
+      for (const selector of [".login-preview", ".login-footer"])
+        assert.equal((await rects(selector))[0].left, formBox.left, `${width}: ${selector} on the form's edge`);
       await assertFits(`sign-in ${width}`, ".login-screen");
     }
     for (const size of SIZES) {
@@ -270,8 +289,13 @@ describe("layout in the window", () => {
         for (const [key, value] of Object.entries(want))
           if (typeof value === "number") assert.ok(Math.abs(frame[key] - value) <= 0.5, `${at}: ${key} ${frame[key]}, want ${value}`);
           else assert.equal(frame[key], value, `${at}: ${key}`);
+        const lines = await run("return window.__layout.sideLines()");
+        assert.deepEqual(lines.cut, [], `${at}: loader and version whole in the sidebar`);
+        assert.ok(lines.apart >= 8, `${at}: profile face ${lines.apart} px from the name`);
         const grid = await tracks(selector);
         if (kind === "settings") {
+          const search = await run("return window.__layout.placeholder('.settings-search input')");
+          assert.ok(search.text <= search.room, `${at}: search placeholder of ${search.text} px in ${search.room} px`);
           const nav = await tracks(".settings-nav");
           if (width <= 1000) {
             assert.equal(grid.widths.length, 1, `${at}: categories above the content`);
@@ -336,6 +360,8 @@ describe("layout in the window", () => {
         await click("[role=tab]", "Einstellungen");
       }
       assert.deepEqual(await run("return [...document.querySelectorAll('.instance-hero h1')].map((h) => h.textContent)"), ["Survival"], at("heroes"));
+      const [back, hero] = [(await rects(".back-link"))[0], (await rects(".instance-hero"))[0]];
+      assert.equal(back.left, hero.left, at("back link on the hero's edge"));
       await page("instance-settings");
       await click("[role=tab]", "Inhalte");
       await shown(".content-row");

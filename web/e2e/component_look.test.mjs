@@ -60,7 +60,13 @@ describe("component look", () => {
       const dialog = page.getByRole("dialog", { name: "Neue Instanz" });
       await dialog.waitFor();
 
-      const [name] = await rects(dialog.getByRole("textbox", { name: "Name" }));
+      const nameField = dialog.getByRole("textbox", { name: "Name" });
+      const [name] = await rects(nameField);
+      // the placeholder reads as a hint, not as a typed name: lighter and in another colour
+      const [typed, placeholder] = await nameField.evaluate((el) =>
+        [getComputedStyle(el), getComputedStyle(el, "::placeholder")].map((style) => ({ color: style.color, weight: Number(style.fontWeight) })),
+      );
+      assert.ok(placeholder.color !== typed.color && placeholder.weight < typed.weight, `placeholder ${JSON.stringify(placeholder)}, typed ${JSON.stringify(typed)}`);
       const [loaderLabel] = await rects(dialog.getByText("Modloader", { exact: true }));
       assert.ok(name.bottom <= loaderLabel.top, `name field ends at ${name.bottom}, "Modloader" starts at ${loaderLabel.top}`);
 
