@@ -3,24 +3,72 @@
 #include "core/http_client.hpp"
 
 #include "core/ascii.hpp"
+#include "platform/shared_library.hpp"
 
 #include <curl/curl.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
 #include <charconv>
-#include <mutex>
+#include <type_traits>
 #include <vector>
 
 namespace core::http {
 
 namespace {
 
-void global_init()
+// libcurl is opened with the first client: linked, it and the libraries it pulls in would add
+// about 16 ms to every start of the program, before the window can show.
+constexpr const char* kCurlLibrary = "libcurl.so.4";
+
+struct CurlApi {
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_perform) easy_perform = nullptr;
+    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&curl_slist_append) slist_append = nullptr;
+    decltype(&curl_slist_free_all) slist_free_all = nullptr;
+};
+
+Result<CurlApi> load_curl()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    auto library = platform::SharedLibrary::open(kCurlLibrary);
+    if (!library)
+        return fail(library.error().message);
+    CurlApi api;
+    bool complete = true;
+    auto take = [&](auto& slot, const char* name) {
+        slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(library->symbol(name));
+        complete = complete && slot != nullptr;
+    };
+    take(api.global_init, "curl_global_init");
+    take(api.easy_init, "curl_easy_init");
+    take(api.easy_setopt, "curl_easy_setopt");
+    take(api.easy_perform, "curl_easy_perform");
+    take(api.easy_getinfo, "curl_easy_getinfo");
+    take(api.easy_cleanup, "curl_easy_cleanup");
+    take(api.easy_strerror, "curl_easy_strerror");
+    take(api.slist_append, "curl_slist_append");
+    take(api.slist_free_all, "curl_slist_free_all");
+    if (!complete)
+        return fail(std::string(kCurlLibrary) + " lacks a function the client calls");
+    if (api.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+        return fail("libcurl could not be initialised");
+    return api;
 }
+
+// Loaded and initialised once, by the first caller.
+const Result<CurlApi>& loaded_curl()
+{
+    static const Result<CurlApi> api = load_curl();
+    return api;
+}
+
+// Only where a client exists, which proves the load succeeded.
+const CurlApi& curl() { return *loaded_curl(); }
 
 const char* reason_phrase(long status)
 {
@@ -69,10 +117,10 @@ const char* reason_phrase(long status)
 }
 
 struct CurlEasyFree {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+    void operator()(CURL* easy) const { curl().easy_cleanup(easy); }
 };
 struct SlistFree {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const { curl().slist_free_all(list); }
 };
 
 CURLcode trust_extra_ca(CURL*, void* ssl_ctx, void* file)
@@ -159,7 +207,7 @@ struct Client::State {
         }
         // the end of one header block
         long status = 0;
-        curl_easy_getinfo(self.easy.get(), CURLINFO_RESPONSE_CODE, &status);
+        curl().easy_getinfo(self.easy.get(), CURLINFO_RESPONSE_CODE, &status);
         if (status < 200)
             return size * count;
         if (self.follow_redirects && status >= 300 && status < 400 && self.block_has_location)
@@ -174,7 +222,7 @@ struct Client::State {
         auto& self = *static_cast<State*>(self_pointer);
         if (!self.head) {
             long status = 0;
-            curl_easy_getinfo(self.easy.get(), CURLINFO_RESPONSE_CODE, &status);
+            curl().easy_getinfo(self.easy.get(), CURLINFO_RESPONSE_CODE, &status);
             if (!self.deliver_head(status))
                 return 0;
         }
@@ -193,9 +241,10 @@ Client::~Client() = default;
 
 Result<Client> Client::build(const Settings& settings, const HttpTransport& transport)
 {
-    global_init();
+    if (const auto& loaded = loaded_curl(); !loaded)
+        return fail("failed to initialise the HTTP client: " + loaded.error().message);
     auto state = std::make_unique<State>();
-    state->easy.reset(curl_easy_init());
+    state->easy.reset(curl().easy_init());
     if (!state->easy)
         return fail("failed to initialise the HTTP client");
     CURL* easy = state->easy.get();
@@ -205,7 +254,7 @@ Result<Client> Client::build(const Settings& settings, const HttpTransport& tran
     CURLcode code = CURLE_OK;
     auto set = [&](auto option, auto value) {
         if (code == CURLE_OK)
-            code = curl_easy_setopt(easy, option, value);
+            code = curl().easy_setopt(easy, option, value);
     };
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_ERRORBUFFER, state->error_buffer);
@@ -223,7 +272,7 @@ Result<Client> Client::build(const Settings& settings, const HttpTransport& tran
     set(CURLOPT_WRITEFUNCTION, &State::on_body);
     set(CURLOPT_WRITEDATA, state.get());
     for (const auto& entry : transport.connect_to) {
-        curl_slist* grown = curl_slist_append(state->connect_to.get(), entry.c_str());
+        curl_slist* grown = curl().slist_append(state->connect_to.get(), entry.c_str());
         if (!grown)
             return fail("failed to initialise the HTTP client");
         state->connect_to.release();
@@ -237,7 +286,7 @@ Result<Client> Client::build(const Settings& settings, const HttpTransport& tran
         set(CURLOPT_SSL_CTX_DATA, &state->extra_ca_file);
     }
     if (code != CURLE_OK)
-        return fail(curl_easy_strerror(code));
+        return fail(curl().easy_strerror(code));
     return Client(std::move(state));
 }
 
@@ -258,7 +307,7 @@ Outcome Client::send(const Request& request, BodyReceiver& receiver)
     state.error_buffer[0] = '\0';
     std::unique_ptr<curl_slist, SlistFree> headers;
     for (const auto& header : request.headers) {
-        curl_slist* grown = curl_slist_append(headers.get(), header.c_str());
+        curl_slist* grown = curl().slist_append(headers.get(), header.c_str());
         if (!grown)
             return Outcome::failed(Failure{FailureStage::before_reply, "failed to build the request headers"});
         headers.release();
@@ -266,37 +315,37 @@ Outcome Client::send(const Request& request, BodyReceiver& receiver)
     }
     if (request.method == Request::Method::post) {
         // no "Expect: 100-continue" round trip
-        curl_slist* grown = curl_slist_append(headers.get(), "Expect:");
+        curl_slist* grown = curl().slist_append(headers.get(), "Expect:");
         if (!grown)
             return Outcome::failed(Failure{FailureStage::before_reply, "failed to build the request headers"});
         headers.release();
         headers.reset(grown);
-        curl_easy_setopt(state.easy.get(), CURLOPT_POST, 1L);
-        curl_easy_setopt(state.easy.get(), CURLOPT_POSTFIELDS, request.body.data());
-        curl_easy_setopt(state.easy.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        curl().easy_setopt(state.easy.get(), CURLOPT_POST, 1L);
+        curl().easy_setopt(state.easy.get(), CURLOPT_POSTFIELDS, request.body.data());
+        curl().easy_setopt(state.easy.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
     } else {
-        curl_easy_setopt(state.easy.get(), CURLOPT_HTTPGET, 1L);
+        curl().easy_setopt(state.easy.get(), CURLOPT_HTTPGET, 1L);
     }
-    curl_easy_setopt(state.easy.get(), CURLOPT_HTTPHEADER, headers.get());
+    curl().easy_setopt(state.easy.get(), CURLOPT_HTTPHEADER, headers.get());
     // the path as the parser left it: curl must not take dot segments out a second time
     const std::string address = url.text();
-    curl_easy_setopt(state.easy.get(), CURLOPT_URL, address.c_str());
-    curl_easy_setopt(state.easy.get(), CURLOPT_PATH_AS_IS, 1L);
-    const CURLcode code = curl_easy_perform(state.easy.get());
-    curl_easy_setopt(state.easy.get(), CURLOPT_HTTPHEADER, nullptr);
+    curl().easy_setopt(state.easy.get(), CURLOPT_URL, address.c_str());
+    curl().easy_setopt(state.easy.get(), CURLOPT_PATH_AS_IS, 1L);
+    const CURLcode code = curl().easy_perform(state.easy.get());
+    curl().easy_setopt(state.easy.get(), CURLOPT_HTTPHEADER, nullptr);
     state.receiver = nullptr;
 
     if (state.receiver_failure)
         return Outcome::failed(*state.receiver_failure);
     if (code != CURLE_OK) {
-        const std::string detail = state.error_buffer[0] ? state.error_buffer : curl_easy_strerror(code);
+        const std::string detail = state.error_buffer[0] ? state.error_buffer : curl().easy_strerror(code);
         if (state.head && code != CURLE_TOO_MANY_REDIRECTS)
             return Outcome::failed(Failure{FailureStage::body, "error reading the response body from url (" + url.text() + "): " + detail});
         return Outcome::failed(Failure{FailureStage::before_reply, "error sending request for url (" + url.text() + "): " + detail});
     }
     if (!state.head) {
         long status = 0;
-        curl_easy_getinfo(state.easy.get(), CURLINFO_RESPONSE_CODE, &status);
+        curl().easy_getinfo(state.easy.get(), CURLINFO_RESPONSE_CODE, &status);
         state.receiver = &receiver;
         const bool taken = state.deliver_head(status);
         state.receiver = nullptr;
