@@ -5,7 +5,6 @@
 // Switches (test transport only):
 //   --ca FILE           trust FILE besides the system's CAs
 //   --connect-to H:P:H2:P2  curl CONNECT_TO entry (repeatable)
-//   --host NAME=ORIGIN  service origin override (repeatable)
 //   --window LABEL      label of the stand-in calling window (default "main"; "none": no window)
 //   --foreign           calls come from a page that is not our own
 //   --open-log FILE     the link opener appends each address as a line to FILE instead of
@@ -148,11 +147,7 @@ int main(int argc, char** argv)
             app.m_transport.extra_ca_file = next();
         else if (arg == "--connect-to")
             app.m_transport.connect_to.push_back(next());
-        else if (arg == "--host") {
-            const std::string value = next();
-            const auto eq = value.find('=');
-            app.m_transport.hosts[value.substr(0, eq)] = eq == std::string::npos ? "" : value.substr(eq + 1);
-        } else if (arg == "--window")
+        else if (arg == "--window")
             window_label = next();
         else if (arg == "--foreign")
             own_page = false;

@@ -218,7 +218,7 @@ Result<std::string> authorize_url(const std::string& client_id, const std::strin
 
 CallbackOutcome parse_callback_target(std::string_view target, std::string_view expected_state)
 {
-    if (target.empty() || target.front() != '/' || target.substr(0, 2) == "//")
+    if (target.empty() || target.front() != '/' || target.starts_with("//"))
         return {};
     auto url = http::Url::parse("http://localhost" + std::string(target));
     if (!url || url->path() != "/callback")

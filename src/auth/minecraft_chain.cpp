@@ -89,7 +89,7 @@ asio::awaitable<Result<Skin>> fetch_skin_data_url(http::Client& client, const js
     case http::Gathered::End::complete: break;
     default: co_return skin;  // another status, or too large
     }
-    if (reply.body.size() >= 8 && reply.body.compare(0, 8, std::string_view("\x89PNG\r\n\x1A\n", 8)) == 0)
+    if (reply.body.starts_with(std::string_view("\x89PNG\r\n\x1A\n", 8)))
         skin.data_url = "data:image/png;base64," + core::encode_base64(reply.body);
     co_return skin;
 }

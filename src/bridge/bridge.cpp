@@ -42,10 +42,7 @@ Reply json_reply(const json& value) { return Reply{dump(value)}; }
 Reply record_reply(const ordered_json& value) { return Reply{value.dump(-1, ' ', false, ordered_json::error_handler_t::replace)}; }
 Reply text_reply(std::string_view text) { return Reply{dump(json(std::string(text)))}; }
 
-Args::Args(std::string command, json arguments, bool raw_bytes)
-    : m_command(std::move(command)), m_arguments(std::move(arguments)), m_raw_bytes(raw_bytes)
-{
-}
+Args::Args(std::string command, json arguments) : m_command(std::move(command)), m_arguments(std::move(arguments)) {}
 
 CommandError Args::argument_error(std::string_view key, std::string_view reason) const
 {
@@ -71,8 +68,6 @@ std::string Args::type_reason(const json& found, std::string_view expected)
 
 Result<const json*> Args::member(std::string_view key) const
 {
-    if (m_raw_bytes)
-        return argument_error(key, "expected a value for key " + std::string(key) + " but the call carried a bytes payload");
     if (m_arguments.is_object()) {
         const auto found = m_arguments.find(key);
         // null fails the type check of every reader
@@ -113,13 +108,13 @@ Result<std::vector<std::string>> Args::texts(std::string_view key) const
     });
 }
 
-bool invoke_handler(std::span<const CommandRow> table, std::string_view name, json arguments, bool raw_bytes, App& app,
+bool invoke_handler(std::span<const CommandRow> table, std::string_view name, json arguments, App& app,
                     platform::Window* window, Shared& shared, const Responder& respond)
 {
     for (const auto& row : table) {
         if (row.name != name)
             continue;
-        Args args(std::string(name), std::move(arguments), raw_bytes);
+        Args args(std::string(name), std::move(arguments));
         if (row.sync) {
             std::optional<CommandResult> result;
             try {

@@ -75,7 +75,7 @@ struct Shared {
 
 class Args {
 public:
-    Args(std::string command, json arguments, bool raw_bytes = false);
+    Args(std::string command, json arguments);
 
     const std::string& command() const { return m_command; }
 
@@ -112,7 +112,6 @@ private:
 
     std::string m_command;
     json m_arguments;
-    bool m_raw_bytes;
 };
 
 struct SyncCall {
@@ -142,7 +141,7 @@ using Responder = std::function<void(const CommandResult&)>;
 
 // True when `name` is a row of `table`; the call is then answered through `respond`,
 // at once for a synchronous command, later from a task for an asynchronous one.
-bool invoke_handler(std::span<const CommandRow> table, std::string_view name, json arguments, bool raw_bytes, App& app,
+bool invoke_handler(std::span<const CommandRow> table, std::string_view name, json arguments, App& app,
                     platform::Window* window, Shared& shared, const Responder& respond);
 
 }  // namespace bridge

@@ -3,6 +3,7 @@
 #include "bridge/text_record.hpp"
 #include "content/background_sync.hpp"
 #include "content/file_set.hpp"
+#include "content/instance_folder.hpp"
 #include "content/messages.hpp"
 #include "content/paths.hpp"
 #include "core/ascii.hpp"
@@ -141,7 +142,11 @@ public:
         if (!staging)
             return staging.error();
         m_staging.emplace(std::move(*staging));
-        auto client = http::Client::build(http::Settings{core::build::kUserAgent, kRequestTimeoutSeconds, false, 0, true}, m_app.transport());
+        auto client = http::Client::build(
+            http::Settings{.user_agent = core::build::kUserAgent,
+                           .timeout_seconds = kRequestTimeoutSeconds,
+                           .https_only = true},
+            m_app.transport());
         if (!client)
             return client.error();
         m_client.emplace(std::move(*client));
@@ -253,11 +258,9 @@ asio::awaitable<bridge::CommandResult> install_files(bridge::AsyncCall call)
     const DownloadLimits limits;
     if (files->size() > limits.files)
         co_return fail(msg::kTooManyFiles);
-    auto folder = core::instance_dir(call.app.files(), *instance_id);
+    auto folder = instance_folder_to_change(call.app.files(), *instance_id);
     if (!folder)
         co_return folder.error();
-    if (auto undone = undo_interrupted_file_sets(call.app.files(), *folder); !undone)
-        co_return std::move(undone).error();
     auto done = co_await download_job(call.app, std::move(*folder), std::move(*job_id), std::move(*files), limits);
     if (!done)
         co_return std::move(done).error();

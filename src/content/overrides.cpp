@@ -2,6 +2,7 @@
 
 #include "bridge/text_record.hpp"
 #include "content/file_set.hpp"
+#include "content/instance_folder.hpp"
 #include "content/messages.hpp"
 #include "content/paths.hpp"
 #include "core/ascii.hpp"
@@ -75,11 +76,9 @@ asio::awaitable<bridge::CommandResult> write_overrides(bridge::AsyncCall call)
     auto guard = call.shared.locks.operation_lock.try_lock();
     if (!guard)
         co_return fail(msg::kDownloadBusy);
-    auto folder = core::instance_dir(call.app.files(), *instance_id);
+    auto folder = instance_folder_to_change(call.app.files(), *instance_id);
     if (!folder)
         co_return folder.error();
-    if (auto undone = undo_interrupted_file_sets(call.app.files(), *folder); !undone)
-        co_return std::move(undone).error();
     if (auto written = write_override_files(call.app.files(), *folder, *overrides); !written)
         co_return std::move(written).error();
     co_return bridge::null_reply();

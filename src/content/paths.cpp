@@ -19,7 +19,7 @@ bool is_device_stem(std::string_view stem)
     if (lower.size() == 3)
         return lower == "con" || lower == "prn" || lower == "aux" || lower == "nul";
     if (lower.size() == 4)
-        return (lower.compare(0, 3, "com") == 0 || lower.compare(0, 3, "lpt") == 0) && lower[3] >= '1' && lower[3] <= '9';
+        return (lower.starts_with("com") || lower.starts_with("lpt")) && lower[3] >= '1' && lower[3] <= '9';
     return false;
 }
 

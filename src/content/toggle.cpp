@@ -1,6 +1,6 @@
 #include "content/toggle.hpp"
 
-#include "content/file_set.hpp"
+#include "content/instance_folder.hpp"
 #include "content/messages.hpp"
 #include "content/paths.hpp"
 #include "core/ascii.hpp"
@@ -109,11 +109,9 @@ asio::awaitable<bridge::CommandResult> set_content_enabled(bridge::AsyncCall cal
         co_return fail(msg::kToggleBusy);
     if (paths->size() > kMaxToggledFiles)
         co_return fail(msg::kTooManyModFiles);
-    auto folder = core::instance_dir(call.app.files(), *instance_id);
+    auto folder = instance_folder_to_change(call.app.files(), *instance_id);
     if (!folder)
         co_return folder.error();
-    if (auto undone = undo_interrupted_file_sets(call.app.files(), *folder); !undone)
-        co_return std::move(undone).error();
     if (auto switched = toggle_content(call.app.files(), *folder, *paths, *enabled); !switched)
         co_return std::move(switched).error();
     co_return bridge::null_reply();

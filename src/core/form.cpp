@@ -1,5 +1,6 @@
 #include "core/form.hpp"
 
+#include "core/hex.hpp"
 #include "core/url.hpp"
 #include "core/utf8.hpp"
 
@@ -15,18 +16,14 @@ bool kept(unsigned char c)
 
 void append_encoded(std::string& out, std::string_view text)
 {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
     for (const char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
         if (kept(c))
             out.push_back(ch);
         else if (c == ' ')
             out.push_back('+');
-        else {
-            out.push_back('%');
-            out.push_back(kDigits[c >> 4]);
-            out.push_back(kDigits[c & 0xF]);
-        }
+        else
+            append_percent_encoded(out, c);
     }
 }
 

@@ -178,7 +178,7 @@ struct Client::State {
     {
         auto& self = *static_cast<State*>(self_pointer);
         const std::string line = trim_line(std::string_view(data, size * count));
-        if (line.rfind("HTTP/", 0) == 0) {
+        if (line.starts_with("HTTP/")) {
             self.block_has_location = false;
             self.block_is_chunked = false;
             self.block_length.reset();

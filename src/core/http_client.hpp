@@ -6,7 +6,6 @@
 #include "platform/result.hpp"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,9 +16,8 @@ namespace core::http {
 
 // Transport settings that only the test tool sets; the launcher leaves them empty.
 struct HttpTransport {
-    std::string extra_ca_file;                 // PEM file trusted besides the system's
-    std::vector<std::string> connect_to;       // curl CONNECT_TO entries
-    std::map<std::string, std::string> hosts;  // service name -> origin override
+    std::string extra_ca_file;            // PEM file trusted besides the system's
+    std::vector<std::string> connect_to;  // curl CONNECT_TO entries
 };
 
 using Url = core::Url;
@@ -34,7 +32,7 @@ struct Request {
 };
 
 struct Settings {
-    std::string user_agent;         // empty: no User-Agent header
+    std::string user_agent{};       // empty: no User-Agent header
     long timeout_seconds = 0;       // whole request, body included
     bool follow_redirects = false;
     long max_redirects = 0;

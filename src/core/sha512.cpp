@@ -1,5 +1,7 @@
 #include "core/sha512.hpp"
 
+#include "core/hex.hpp"
+
 #include <openssl/evp.h>
 
 namespace core {
@@ -26,14 +28,7 @@ std::string Sha512Stream::finish_hex()
     unsigned int length = 0;
     EVP_DigestFinal_ex(m_context->context.get(), digest, &length);
     EVP_DigestInit_ex(m_context->context.get(), EVP_sha512(), nullptr);
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(length * 2);
-    for (unsigned int i = 0; i < length; ++i) {
-        hex.push_back(kDigits[digest[i] >> 4]);
-        hex.push_back(kDigits[digest[i] & 0x0F]);
-    }
-    return hex;
+    return lower_hex(std::span<const std::uint8_t>(digest, length));
 }
 
 }  // namespace core

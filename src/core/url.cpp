@@ -10,6 +10,7 @@
 #include <idn2.h>
 
 #include <array>
+#include <charconv>
 #include <cstdlib>
 
 namespace core {
@@ -65,14 +66,10 @@ bool in_set(unsigned char c, EncodeSet set)
 
 void append_encoded(std::string& out, unsigned char c, EncodeSet set)
 {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    if (!in_set(c, set)) {
+    if (!in_set(c, set))
         out.push_back(static_cast<char>(c));
-        return;
-    }
-    out.push_back('%');
-    out.push_back(kDigits[c >> 4]);
-    out.push_back(kDigits[c & 0xF]);
+    else
+        append_percent_encoded(out, c);
 }
 
 std::string encoded(std::string_view text, EncodeSet set)
@@ -216,7 +213,6 @@ Result<std::string> parse_ipv6(std::string_view input)
         }
         i = j == i ? i + 1 : j;
     }
-    static constexpr char kDigits[] = "0123456789abcdef";
     std::string out = "[";
     for (int i = 0; i < 8; ++i) {
         if (i == best) {
@@ -224,10 +220,9 @@ Result<std::string> parse_ipv6(std::string_view input)
             i += best_length - 1;
             continue;
         }
-        std::string hex;
-        for (unsigned v = address[i]; v || hex.empty(); v >>= 4)
-            hex.insert(hex.begin(), kDigits[v & 0xF]);
-        out += hex;
+        char digits[4];
+        const auto end = std::to_chars(digits, digits + sizeof digits, address[i], 16).ptr;
+        out.append(digits, end);
         if (i != 7)
             out += ":";
     }
@@ -355,7 +350,7 @@ Result<std::string> parse_host(std::string_view input, bool is_opaque)
     }
     // UTF-8 decode without BOM: a leading BOM goes, invalid bytes become U+FFFD
     std::string domain = lossy_utf8(percent_decode(input));
-    if (domain.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    if (domain.starts_with("\xEF\xBB\xBF"))
         domain.erase(0, 3);
     auto ascii = domain_to_ascii(domain);
     if (!ascii)

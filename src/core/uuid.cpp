@@ -67,35 +67,30 @@ std::optional<Uuid> parse_uuid(std::string_view text)
     }
 }
 
-namespace {
-
-std::string lower_digits(const Uuid& uuid, bool hyphenated)
+std::string hyphenated_lower(const Uuid& uuid)
 {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(36);
-    for (size_t i = 0; i < uuid.size(); ++i) {
-        if (hyphenated && (i == 4 || i == 6 || i == 8 || i == 10))
-            text.push_back('-');
-        text.push_back(kDigits[uuid[i] >> 4]);
-        text.push_back(kDigits[uuid[i] & 0xf]);
-    }
+    static constexpr std::size_t kHyphens[] = {8, 13, 18, 23};
+    std::string text = lower_hex(uuid);
+    for (const std::size_t at : kHyphens)
+        text.insert(at, 1, '-');
     return text;
 }
 
-}  // namespace
+std::string simple_lower(const Uuid& uuid) { return lower_hex(uuid); }
 
-std::string hyphenated_lower(const Uuid& uuid) { return lower_digits(uuid, true); }
-std::string simple_lower(const Uuid& uuid) { return lower_digits(uuid, false); }
+Uuid as_uuid_v4(Uuid bytes)
+{
+    bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
+    return bytes;
+}
 
 std::optional<Uuid> random_uuid_v4()
 {
     Uuid uuid{};
     if (RAND_bytes(uuid.data(), static_cast<int>(uuid.size())) != 1)
         return std::nullopt;
-    uuid[6] = static_cast<std::uint8_t>((uuid[6] & 0x0F) | 0x40);
-    uuid[8] = static_cast<std::uint8_t>((uuid[8] & 0x3F) | 0x80);
-    return uuid;
+    return as_uuid_v4(uuid);
 }
 
 }  // namespace core

@@ -20,6 +20,9 @@ std::string hyphenated_lower(const Uuid& uuid);
 // "67e5504410b1426f9247bb680e5fe0c8"
 std::string simple_lower(const Uuid& uuid);
 
+// `bytes` with the version and variant bits of a version-4 UUID.
+Uuid as_uuid_v4(Uuid bytes);
+
 // A version-4 UUID from the system's cryptographically secure random source; none when that
 // source fails.
 std::optional<Uuid> random_uuid_v4();

@@ -1,6 +1,7 @@
 #include "discord/presence_worker.hpp"
 
 #include "core/build_settings.hpp"
+#include "core/uuid.hpp"
 #include "platform/local_socket.hpp"
 #include "platform/process_info.hpp"
 
@@ -8,9 +9,7 @@
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 #include <asio/experimental/awaitable_operators.hpp>
-#include <openssl/rand.h>
 
-#include <array>
 #include <random>
 #include <variant>
 
@@ -98,24 +97,16 @@ std::int64_t presence_start_time()
 
 std::string random_nonce()
 {
-    std::array<unsigned char, 16> bytes{};
-    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+    auto uuid = core::random_uuid_v4();
+    if (!uuid) {
+        // a nonce needs no secrecy: without the secure source a request still gets one
+        core::Uuid bytes{};
         std::random_device device;
         for (auto& byte : bytes)
-            byte = static_cast<unsigned char>(device());
+            byte = static_cast<std::uint8_t>(device());
+        uuid = core::as_uuid_v4(bytes);
     }
-    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);
-    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(36);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10)
-            text.push_back('-');
-        text.push_back(kHex[bytes[i] >> 4]);
-        text.push_back(kHex[bytes[i] & 0x0f]);
-    }
-    return text;
+    return core::hyphenated_lower(*uuid);
 }
 
 json handshake_document() { return json{{"client_id", core::build::kDiscordApplicationId}, {"v", 1}}; }

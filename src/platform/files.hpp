@@ -119,6 +119,9 @@ public:
 // The real file system of this machine.
 Files& real_files();
 
+// Six random ASCII letters or digits: the name part of temporary and staging entries.
+std::string random_suffix();
+
 // "<message> (os error N)" for an errno value.
 std::string os_error_text(int code);
 

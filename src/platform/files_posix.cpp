@@ -20,6 +20,17 @@ std::string os_error_text(int code)
     return std::system_category().message(code) + " (os error " + std::to_string(code) + ")";
 }
 
+std::string random_suffix()
+{
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    std::uniform_int_distribution<int> pick(0, 61);
+    std::string suffix;
+    for (int i = 0; i < 6; ++i)
+        suffix.push_back(kAlphabet[pick(generator)]);
+    return suffix;
+}
+
 namespace {
 
 CommandError last_error() { return fail(os_error_text(errno)); }
@@ -56,17 +67,6 @@ Result<void> write_all(int fd, std::string_view bytes)
     return ok();
 }
 
-std::string random_name()
-{
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937_64 generator{std::random_device{}()};
-    std::uniform_int_distribution<int> pick(0, 61);
-    std::string name = ".tmp";
-    for (int i = 0; i < 6; ++i)
-        name.push_back(kAlphabet[pick(generator)]);
-    return name;
-}
-
 EntryKind kind_of(mode_t mode)
 {
     if (S_ISREG(mode))
@@ -87,7 +87,7 @@ int with_fresh_name(const fs::path& parent, fs::path& name, Make make)
 {
     constexpr int kDraws = 64;
     for (int draw = 0;; ++draw) {
-        name = parent / random_name();
+        name = parent / (".tmp" + random_suffix());
         if (make(name) == 0)
             return 0;
         if (errno != EEXIST || draw + 1 == kDraws)

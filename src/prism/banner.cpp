@@ -108,7 +108,7 @@ Result<void> publish_banner_selection(platform::Files& files)
     for (fs::directory_iterator listing(instances, error); !error && listing != fs::directory_iterator(); listing.increment(error)) {
         const fs::path entry = listing->path();
         const std::string text = core::lossy_utf8(entry.filename().native());
-        if (text.rfind("Kest-", 0) != 0)
+        if (!text.starts_with("Kest-"))
             continue;
         if (auto refused = core::reject_reparse_points(files, entry); !refused)
             return refused;

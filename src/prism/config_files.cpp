@@ -164,7 +164,7 @@ Result<void> plan_override_copies(platform::Files& files, const json& instance, 
         if (!path || !path->is_string())
             return fail(msg::kBadOverride);
         const std::string& text = path->get_ref<const std::string&>();
-        if (text.size() < 7 || (text.rfind("config/", 0) != 0 && text != "options.txt"))
+        if (text.size() < 7 || (!text.starts_with("config/") && text != "options.txt"))
             continue;
         auto checked = content::validate_modpack_path(text);
         if (!checked)

@@ -99,7 +99,7 @@ Result<http::Url> validate_skin_url(std::string_view text)
     const std::string path = url->path();
     const bool accepted = (scheme == "https" || scheme == "http") && url->host() == core::build::kMinecraftTextureHost &&
                           url->user().empty() && !url->has_password() && !url->has_port() &&
-                          path.size() >= 9 && path.compare(0, 8, "/texture") == 0 && path[8] == '/' && !url->has_query();
+                          path.starts_with("/texture/") && !url->has_query();
     if (!accepted)
         return fail(kUnknownSkinSource);
     if (!url->set_scheme("https"))
@@ -131,7 +131,7 @@ bool check_skin_png(std::string_view bytes)
 {
     if (bytes.size() < 24)
         return false;
-    if (bytes.substr(0, 8) != std::string_view("\x89PNG\r\n\x1A\n", 8) || bytes.substr(12, 4) != "IHDR")
+    if (!bytes.starts_with(std::string_view("\x89PNG\r\n\x1A\n", 8)) || bytes.substr(12, 4) != "IHDR")
         return false;
     const std::uint32_t height = big_endian(bytes, 20);
     return big_endian(bytes, 16) == 64 && (height == 32 || height == 64);
@@ -152,7 +152,9 @@ asio::awaitable<Result<PublicProfile>> lookup(std::string name, const http::Http
     const std::string trimmed(core::trim_unicode_whitespace(name));
     if (!is_valid_player_name(trimmed))
         co_return fail(kBadName);
-    auto client = http::Client::build(http::Settings{kUserAgent, kTimeoutSeconds, false, 0, false}, transport);
+    auto client = http::Client::build(
+        http::Settings{.user_agent = kUserAgent, .timeout_seconds = kTimeoutSeconds},
+        transport);
     if (!client)
         co_return fail("Netzwerk nicht verfügbar.");
 

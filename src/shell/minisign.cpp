@@ -67,10 +67,10 @@ bool ready()
 Result<PublicKey> parse_public_key(std::string_view file_text)
 {
     const auto lines = content_lines(file_text);
-    if (lines.size() != 2 || lines[0].rfind(kUntrusted, 0) != 0)
+    if (lines.size() != 2 || !lines[0].starts_with(kUntrusted))
         return fail(kBadKey);
     const auto bytes = decode(lines[1], 2 + 8 + 32);
-    if (!bytes || bytes->compare(0, 2, "Ed") != 0)
+    if (!bytes || !bytes->starts_with("Ed"))
         return fail(kBadKey);
     PublicKey key;
     copy_into(key.key_id, std::string_view(*bytes).substr(2, 8));
@@ -81,11 +81,11 @@ Result<PublicKey> parse_public_key(std::string_view file_text)
 Result<Signature> parse_signature(std::string_view file_text)
 {
     const auto lines = content_lines(file_text);
-    if (lines.size() != 4 || lines[0].rfind(kUntrusted, 0) != 0 || lines[2].rfind(kTrusted, 0) != 0)
+    if (lines.size() != 4 || !lines[0].starts_with(kUntrusted) || !lines[2].starts_with(kTrusted))
         return fail(kBadSignature);
     const auto signature_bytes = decode(lines[1], 2 + 8 + 64);
     const auto global_bytes = decode(lines[3], 64);
-    if (!signature_bytes || !global_bytes || signature_bytes->compare(0, 2, "ED") != 0)
+    if (!signature_bytes || !global_bytes || !signature_bytes->starts_with("ED"))
         return fail(kBadSignature);
     Signature signature;
     copy_into(signature.key_id, std::string_view(*signature_bytes).substr(2, 8));
@@ -113,7 +113,7 @@ std::optional<std::string> signed_version(std::string_view trusted_comment)
     while (at < trusted_comment.size()) {
         const auto end = std::min(trusted_comment.find_first_of(" \t", at), trusted_comment.size());
         const std::string_view field = trusted_comment.substr(at, end - at);
-        if (field.rfind(kField, 0) == 0) {
+        if (field.starts_with(kField)) {
             if (version)
                 return std::nullopt;
             version = std::string(field.substr(kField.size()));

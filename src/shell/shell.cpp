@@ -82,7 +82,7 @@ void Shell::call(platform::PageCall call, platform::Window& window)
 
 void Shell::call_from(std::string_view name, json arguments, bool from_own_page, platform::Window* window, const Responder& respond)
 {
-    if (name.rfind("plugin:", 0) == 0) {
+    if (name.starts_with("plugin:")) {
         const std::string label = window ? window->label() : std::string();
         if (!is_admitted(m_context.permissions, name, label, label, from_own_page)) {
             respond(fail(not_allowed_text(name)));
@@ -96,7 +96,7 @@ void Shell::call_from(std::string_view name, json arguments, bool from_own_page,
         respond(fail(not_allowed_text(name)));
         return;
     }
-    if (!invoke_handler(command_table(), name, std::move(arguments), false, m_app, window, m_shared, respond))
+    if (!invoke_handler(command_table(), name, std::move(arguments), m_app, window, m_shared, respond))
         respond(fail(not_found_text(name)));
 }
 

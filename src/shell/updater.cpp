@@ -72,7 +72,13 @@ bool is_https_url(const std::string& text)
 
 Result<http::Client> client_for(const http::HttpTransport& transport, const std::string& user_agent, long timeout_seconds)
 {
-    return http::Client::build(http::Settings{user_agent, timeout_seconds, true, kMaxRedirects, true}, transport);
+    return http::Client::build(
+        http::Settings{.user_agent = user_agent,
+                       .timeout_seconds = timeout_seconds,
+                       .follow_redirects = true,
+                       .max_redirects = kMaxRedirects,
+                       .https_only = true},
+        transport);
 }
 
 class ManifestBody final : public http::BodyReceiver {

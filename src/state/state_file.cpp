@@ -36,7 +36,7 @@ CommandError at_path(CommandError error, const fs::path& path)
 
 bool is_temporary_name(std::string_view name)
 {
-    if (name.size() != 10 || name.substr(0, 4) != ".tmp")
+    if (name.size() != 10 || !name.starts_with(".tmp"))
         return false;
     for (const char c : name.substr(4))
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))

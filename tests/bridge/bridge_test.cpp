@@ -66,12 +66,12 @@ struct Fixture {
     bridge::Shared shared{locks, auth, presence};
 
     // Calls and waits for the one answer; counts answers.
-    std::pair<bool, bridge::CommandResult> call(std::string_view name, bridge::json args, bool raw = false)
+    std::pair<bool, bridge::CommandResult> call(std::string_view name, bridge::json args)
     {
         std::promise<bridge::CommandResult> answer;
         auto future = answer.get_future();
         int answers = 0;
-        const bool taken = bridge::invoke_handler(kTable, name, std::move(args), raw, app, nullptr, shared,
+        const bool taken = bridge::invoke_handler(kTable, name, std::move(args), app, nullptr, shared,
                                                [&](const bridge::CommandResult& result) {
                                                    if (answers++ == 0)
                                                        answer.set_value(result);
@@ -120,14 +120,6 @@ TEST(Bridge, ArgumentsAreReadStrictlyInOrder)
         ASSERT_TRUE(taken);
         EXPECT_EQ(text_of(result), c.expected);
     }
-}
-
-TEST(Bridge, RawBytesFailTheFirstNamedArgument)
-{
-    Fixture f;
-    auto [taken, result] = f.call("sync_two", bridge::json::object(), true);
-    ASSERT_TRUE(taken);
-    EXPECT_EQ(text_of(result), "err invalid args `first` for command `sync_two`: expected a value for key first but the call carried a bytes payload");
 }
 
 TEST(Bridge, RepliesKeepRecordOrderAndErrorTexts)
