@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -126,6 +127,9 @@ public:
     gint press_x = 0;
     gint press_y = 0;
     guint32 press_time = 0;
+    // page calls that came while one was dispatched
+    std::deque<PageCall> pending_calls;
+    bool dispatching = false;
 };
 
 class GtkShellWindow final : public Window {
@@ -133,8 +137,16 @@ public:
     explicit GtkShellWindow(WebKitApp& app) : m_app(app) {}
     std::string label() const override { return m_app.label; }
     void minimize() override { gtk_window_iconify(gtk()); }
-    void maximize() override { gtk_window_maximize(gtk()); settle(); }
-    void unmaximize() override { gtk_window_unmaximize(gtk()); settle(); }
+    void maximize() override
+    {
+        gtk_window_maximize(gtk());
+        settle([this] { return is_maximized(); });
+    }
+    void unmaximize() override
+    {
+        gtk_window_unmaximize(gtk());
+        settle([this] { return !is_maximized(); });
+    }
     bool is_maximized() override { return gtk_window_is_maximized(gtk()); }
     PhysicalSize inner_size() override
     {
@@ -153,14 +165,22 @@ public:
     void set_inner_size(PhysicalSize size) override
     {
         const int scale = gtk_widget_get_scale_factor(m_app.window);
+        const PhysicalSize wanted{size.width / scale * scale, size.height / scale * scale};
         gtk_window_resize(gtk(), static_cast<gint>(size.width) / scale, static_cast<gint>(size.height) / scale);
-        settle();
+        settle([this, wanted] {
+            const PhysicalSize now = inner_size();
+            return now.width == wanted.width && now.height == wanted.height;
+        });
     }
     void set_outer_position(PhysicalPosition position) override
     {
         const int scale = gtk_widget_get_scale_factor(m_app.window);
+        const PhysicalPosition wanted{position.x / scale * scale, position.y / scale * scale};
         gtk_window_move(gtk(), position.x / scale, position.y / scale);
-        settle();
+        settle([this, wanted] {
+            const PhysicalPosition now = outer_position();
+            return now.x == wanted.x && now.y == wanted.y;
+        });
     }
     void start_dragging() override
     {
@@ -171,13 +191,22 @@ public:
 
 private:
     GtkWindow* gtk() { return GTK_WINDOW(m_app.window); }
-    // Lets the window manager answer before the next operation reads the frame.
-    void settle()
+    // Runs the main loop until the window manager has answered, so the next operation reads the
+    // new frame; bounded, as a window manager may refuse or clamp a request. Page calls that
+    // arrive meanwhile wait their turn (see dispatch).
+    template <typename Answered>
+    void settle(Answered answered)
     {
-        gdk_display_sync(gtk_widget_get_display(m_app.window));
-        for (int i = 0; i < 50 && gtk_events_pending(); ++i)
-            gtk_main_iteration_do(FALSE);
+        gdk_display_flush(gtk_widget_get_display(m_app.window));
+        const gint64 end = g_get_monotonic_time() + kSettleLimit;
+        // wakes the loop up while no event comes
+        const guint tick = g_timeout_add(kSettleTick, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+        while (!answered() && g_get_monotonic_time() < end)
+            g_main_context_iteration(nullptr, TRUE);
+        g_source_remove(tick);
     }
+    static constexpr gint64 kSettleLimit = 1000 * 1000;  // microseconds
+    static constexpr guint kSettleTick = 10;  // milliseconds
     WebKitApp& m_app;
 };
 
@@ -295,6 +324,22 @@ gboolean remember_press(GtkWidget*, GdkEventButton* event, gpointer data)
     return FALSE;
 }
 
+// One call at a time: a window operation runs the main loop until the window manager answers,
+// and a call that arrives meanwhile starts only after it, in the order the calls came.
+void dispatch(WebKitApp& app, PageCall call)
+{
+    app.pending_calls.push_back(std::move(call));
+    if (app.dispatching)
+        return;
+    app.dispatching = true;
+    while (!app.pending_calls.empty()) {
+        PageCall next = std::move(app.pending_calls.front());
+        app.pending_calls.pop_front();
+        app.host->call(std::move(next), *app.shell_window);
+    }
+    app.dispatching = false;
+}
+
 gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data)
 {
     auto* app = static_cast<WebKitApp*>(data);
@@ -325,7 +370,7 @@ gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessa
             g_object_unref(context);
         });
     };
-    app->host->call(std::move(call), *app->shell_window);
+    dispatch(*app, std::move(call));
     return TRUE;
 }
 
