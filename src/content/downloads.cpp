@@ -252,13 +252,13 @@ asio::awaitable<bridge::CommandResult> install_files(bridge::AsyncCall call)
     if (!files)
         co_return files.error();
 
-    auto guard = call.shared.locks.operation_lock.try_lock();
-    if (!guard)
-        co_return fail(msg::kDownloadBusy);
+    auto locks = try_operation_locks(call, msg::kDownloadBusy);
+    if (!locks)
+        co_return std::move(locks).error();
     const DownloadLimits limits;
     if (files->size() > limits.files)
         co_return fail(msg::kTooManyFiles);
-    auto folder = instance_folder_to_change(call.app.files(), *instance_id);
+    auto folder = co_await instance_folder_to_change(call.app.files(), *instance_id);
     if (!folder)
         co_return folder.error();
     auto done = co_await download_job(call.app, std::move(*folder), std::move(*job_id), std::move(*files), limits);

@@ -73,10 +73,10 @@ asio::awaitable<bridge::CommandResult> write_overrides(bridge::AsyncCall call)
     if (!overrides)
         co_return overrides.error();
 
-    auto guard = call.shared.locks.operation_lock.try_lock();
-    if (!guard)
-        co_return fail(msg::kDownloadBusy);
-    auto folder = instance_folder_to_change(call.app.files(), *instance_id);
+    auto locks = try_operation_locks(call, msg::kDownloadBusy);
+    if (!locks)
+        co_return std::move(locks).error();
+    auto folder = co_await instance_folder_to_change(call.app.files(), *instance_id);
     if (!folder)
         co_return folder.error();
     if (auto written = write_override_files(call.app.files(), *folder, *overrides); !written)

@@ -104,12 +104,12 @@ asio::awaitable<bridge::CommandResult> set_content_enabled(bridge::AsyncCall cal
     if (!enabled)
         co_return enabled.error();
 
-    auto guard = call.shared.locks.operation_lock.try_lock();
-    if (!guard)
-        co_return fail(msg::kToggleBusy);
+    auto locks = try_operation_locks(call, msg::kToggleBusy);
+    if (!locks)
+        co_return std::move(locks).error();
     if (paths->size() > kMaxToggledFiles)
         co_return fail(msg::kTooManyModFiles);
-    auto folder = instance_folder_to_change(call.app.files(), *instance_id);
+    auto folder = co_await instance_folder_to_change(call.app.files(), *instance_id);
     if (!folder)
         co_return folder.error();
     if (auto switched = toggle_content(call.app.files(), *folder, *paths, *enabled); !switched)

@@ -95,6 +95,21 @@ Result<PreparedInstance> hand_over_blocking(platform::Files& files, Handover kin
     auto data = core::data_dir(files);
     if (!data)
         return std::move(data).error();
+    // another launcher process's preparation or content command: waited for as this process's
+    // own are (the caller holds the operation lock), and then Prism may run
+    auto others = core::lock_operations(files, false);
+    if (others && !*others) {
+        others = core::lock_operations(files, true);
+        if (others) {
+            running = is_prism_running();
+            if (!running)
+                return std::move(running).error();
+            if (*running)
+                return fail(text.running);
+        }
+    }
+    if (!others)
+        return std::move(others).error();
     const auto executable = find_prism_executable(files, *data);
     if (!executable)
         return fail(text.not_found);
