@@ -4,7 +4,7 @@ import { describe, expect, it } from "vitest";
 import { recordingShell } from "../../test/recordingShell";
 import { useSignIn } from "./useSignIn";
 
-const account = { id: "a1", name: "Steve", skin: null, skinModel: "default", authenticatedAt: 1_760_000_000 };
+const account = { id: "a1", name: "Steve", skin: null, skinModel: "default" as const, authenticatedAt: 1_760_000_000 };
 const configuration = { configured: true, clientId: "00000000-0000-4000-8000-000000000001", previewAllowed: true };
 const settle = () => act(async () => {});
 
