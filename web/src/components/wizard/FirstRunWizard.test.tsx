@@ -14,6 +14,9 @@ function setup(overrides: Partial<LauncherSettings> = {}) {
     const [settings, setSettings] = useState<LauncherSettings>({ ...structuredClone(defaultLauncherState.settings), ...overrides });
     return (
       <>
+        <header className="title-bar">
+          <button type="button">Launcher schließen</button>
+        </header>
         <div className="login-screen">
           <button type="button">Mit Microsoft anmelden</button>
         </div>
@@ -41,11 +44,11 @@ describe("FirstRunWizard", () => {
     expect(screen.getByRole("dialog", { name: "Kest einrichten" }).getAttribute("aria-modal")).toBe("true");
     expect(screen.getByText("DEIN KEST · 1/2")).toBeTruthy();
     expect(pressed()).toEqual(["Glas"]);
-    const below = document.querySelector<HTMLElement>(".login-screen")!;
-    expect(below.hasAttribute("inert")).toBe(true);
+    const below = document.querySelectorAll<HTMLElement>(".login-screen, .title-bar");
+    expect([...below].map((el) => el.hasAttribute("inert"))).toEqual([true, true]);
     expect(document.activeElement?.textContent).toContain("Schwarz");
     view.unmount();
-    expect(below.hasAttribute("inert")).toBe(false);
+    expect([...below].map((el) => el.hasAttribute("inert"))).toEqual([false, false]);
   });
 
   it("stores each choice at once", () => {
@@ -89,6 +92,10 @@ describe("FirstRunWizard", () => {
     fireEvent.keyDown(buttons.at(-1)!, { key: "Tab" });
     expect(document.activeElement).toBe(buttons[0]);
     fireEvent.keyDown(buttons[0]!, { key: "Tab", shiftKey: true });
+    expect(document.activeElement).toBe(buttons.at(-1));
+    // WebKitGTK's Shift+Tab
+    buttons[0]!.focus();
+    fireEvent.keyDown(buttons[0]!, { key: "Unidentified", code: "Tab", keyCode: 9, shiftKey: true });
     expect(document.activeElement).toBe(buttons.at(-1));
   });
 });
