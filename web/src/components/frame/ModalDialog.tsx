@@ -78,7 +78,7 @@ export function ModalDialog({ title, children, onClose, wide = false }: ModalDia
 
   useLayoutEffect(() => {
     const dialog = dialogRef.current!;
-    const release = shutOffPage();
+    const release = shutOffPage({ titleBar: true });
     initialFocus(dialog)?.focus();
     return () => {
       release();

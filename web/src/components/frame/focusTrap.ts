@@ -1,5 +1,5 @@
 // What the dialog frame and the first-run wizard share: the Tab wrap that keeps the focus inside
-// them, and shutting off the page behind them (the screen and the title bar above it).
+// them, and shutting off the page behind them (the screen, and for a dialog the title bar above it).
 
 /**
  * A Tab or Shift+Tab press. WebKitGTK reports Shift+Tab (X11's ISO_Left_Tab) with the key
@@ -67,11 +67,11 @@ function shutOff(element: HTMLElement): () => void {
 }
 
 /**
- * Shuts the screen below and the title bar off from input and assistive technology; the returned
- * function gives them their own state back.
+ * Shuts the screen below, and with `titleBar` the title bar, off from input and assistive
+ * technology; the returned function gives them their own state back.
  */
-export function shutOffPage(): () => void {
-  const elements = [document.querySelector<HTMLElement>(SCREEN), document.querySelector<HTMLElement>(TITLE_BAR)];
+export function shutOffPage({ titleBar }: { titleBar: boolean }): () => void {
+  const elements = [document.querySelector<HTMLElement>(SCREEN), titleBar ? document.querySelector<HTMLElement>(TITLE_BAR) : null];
   const releases = elements.filter((element) => element !== null).map(shutOff);
   return () => releases.forEach((release) => release());
 }

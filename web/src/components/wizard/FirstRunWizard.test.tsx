@@ -44,11 +44,12 @@ describe("FirstRunWizard", () => {
     expect(screen.getByRole("dialog", { name: "Kest einrichten" }).getAttribute("aria-modal")).toBe("true");
     expect(screen.getByText("DEIN KEST · 1/2")).toBeTruthy();
     expect(pressed()).toEqual(["Glas"]);
-    const below = document.querySelectorAll<HTMLElement>(".login-screen, .title-bar");
-    expect([...below].map((el) => el.hasAttribute("inert"))).toEqual([true, true]);
+    const below = document.querySelector<HTMLElement>(".login-screen")!;
+    expect(below.hasAttribute("inert")).toBe(true);
+    expect(document.querySelector(".title-bar")!.hasAttribute("inert")).toBe(false);
     expect(document.activeElement?.textContent).toContain("Schwarz");
     view.unmount();
-    expect([...below].map((el) => el.hasAttribute("inert"))).toEqual([false, false]);
+    expect(below.hasAttribute("inert")).toBe(false);
   });
 
   it("stores each choice at once", () => {

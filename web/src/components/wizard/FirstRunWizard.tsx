@@ -33,10 +33,11 @@ export function FirstRunWizard({ settings, onChange, onDone }: FirstRunWizardPro
 
   const [opener] = useState(currentOpener);
 
-  // the screen below and the title bar are shut off while the wizard shows and get their own
-  // state back afterwards
+  // the screen below is shut off while the wizard shows and gets its own state back afterwards;
+  // the title bar above the wizard's overlay stays usable with the pointer (closing, dragging), and
+  // the Tab wrap keeps the keyboard inside the wizard
   useLayoutEffect(() => {
-    const release = shutOffPage();
+    const release = shutOffPage({ titleBar: false });
     return () => {
       release();
       returnFocus(opener);
