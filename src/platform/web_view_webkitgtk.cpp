@@ -122,11 +122,11 @@ public:
     WebKitUserStyleSheet* opaque_sheet = nullptr;
     std::unique_ptr<CoverWatch> cover_watch;
     bool focus_when_uncovered = false;
-    // the last primary-button press in the page, for window dragging
-    guint press_button = 0;
+    // the last primary-button press in the page (root coordinates), for window dragging
     gint press_x = 0;
     gint press_y = 0;
-    guint32 press_time = 0;
+    bool press_held = false;
+    bool drag_armed = false;  // the page asked to drag from this press
     // page calls that came while one was dispatched
     std::deque<PageCall> pending_calls;
     bool dispatching = false;
@@ -182,12 +182,10 @@ public:
             return now.x == wanted.x && now.y == wanted.y;
         });
     }
-    void start_dragging() override
-    {
-        if (m_app.press_button == 0)
-            return;
-        gtk_window_begin_move_drag(gtk(), static_cast<gint>(m_app.press_button), m_app.press_x, m_app.press_y, m_app.press_time);
-    }
+    // The move starts on the pointer's first motion past the drag threshold (see follow_press): the
+    // window manager takes the pointer then, and a press that began a double click would never
+    // reach the page.
+    void start_dragging() override { m_app.drag_armed = m_app.press_held; }
 
 private:
     GtkWindow* gtk() { return GTK_WINDOW(m_app.window); }
@@ -316,11 +314,32 @@ gboolean remember_press(GtkWidget*, GdkEventButton* event, gpointer data)
 {
     auto* app = static_cast<WebKitApp*>(data);
     if (event->type == GDK_BUTTON_PRESS && event->button == 1) {
-        app->press_button = event->button;
         app->press_x = static_cast<gint>(event->x_root);
         app->press_y = static_cast<gint>(event->y_root);
-        app->press_time = event->time;
+        app->press_held = true;
+        app->drag_armed = false;
     }
+    return FALSE;
+}
+
+gboolean forget_press(GtkWidget*, GdkEventButton* event, gpointer data)
+{
+    auto* app = static_cast<WebKitApp*>(data);
+    if (event->button == 1)
+        app->press_held = app->drag_armed = false;
+    return FALSE;
+}
+
+// A drag from the press moves the window once the pointer has left GTK's drag threshold with the
+// button held. The move is anchored at the press, so the window follows the pointer's whole way.
+gboolean follow_press(GtkWidget* view, GdkEventMotion* event, gpointer data)
+{
+    auto* app = static_cast<WebKitApp*>(data);
+    if (!app->drag_armed || !app->press_held ||
+        !gtk_drag_check_threshold(view, app->press_x, app->press_y, static_cast<gint>(event->x_root), static_cast<gint>(event->y_root)))
+        return FALSE;
+    app->press_held = app->drag_armed = false;
+    gtk_window_begin_move_drag(GTK_WINDOW(app->window), 1, app->press_x, app->press_y, event->time);
     return FALSE;
 }
 
@@ -570,6 +589,8 @@ bool WebKitApp::open(const WindowSettings& settings, ShellHost& shell_host, std:
     g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), this);
     g_signal_connect(view, "create", G_CALLBACK(refuse_new_view), this);
     g_signal_connect(view, "button-press-event", G_CALLBACK(remember_press), this);
+    g_signal_connect(view, "button-release-event", G_CALLBACK(forget_press), this);
+    g_signal_connect(view, "motion-notify-event", G_CALLBACK(follow_press), this);
     g_signal_connect(view, "script-dialog", G_CALLBACK(show_script_dialog), this);
 #ifdef KEST_AUTOMATION
     g_signal_connect(view, "close", G_CALLBACK(view_closed), this);
