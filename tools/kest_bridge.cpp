@@ -15,13 +15,17 @@
 //   --dialog-answer PATH  the stand-in file dialog picks PATH ("cancel": the user cancels;
 //                       without the switch every dialog fails)
 //   --dialog-log FILE   the stand-in file dialog appends each request to FILE as a JSON line
+//   --hold-rename N:MS  the N-th file rename of the process waits MS milliseconds before it runs,
+//                       after writing "kest-bridge: holding rename N" to standard error
 
 #include "auth/auth_state.hpp"
 #include "core/runtime.hpp"
 #include "discord/presence_state.hpp"
+#include "fakes/faulty_files.hpp"
 #include "shell/app_context.hpp"
 #include "shell/shell.hpp"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
@@ -29,6 +33,7 @@
 #include <iostream>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -82,7 +87,7 @@ public:
 
 class BridgeApp final : public bridge::App {
 public:
-    platform::Files& files() override { return platform::real_files(); }
+    platform::Files& files() override { return m_held ? static_cast<platform::Files&>(*m_held) : platform::real_files(); }
     platform::Desktop& desktop() override { return m_recording ? *m_recording : platform::real_desktop(); }
     void emit(std::string_view event, const bridge::json& payload) override
     {
@@ -98,7 +103,24 @@ public:
     bridge::HttpTransport m_transport;
     std::optional<RecordingDesktop> m_recording;
     StandInDialog m_dialog;
+    std::optional<fakes::FaultyFiles> m_held;
 };
+
+// The real file system, with the n-th rename held for a while (a stopped process, as the other
+// processes see it).
+void hold_rename(std::optional<fakes::FaultyFiles>& files, const std::string& value)
+{
+    const auto colon = value.find(':');
+    const int nth = std::stoi(value.substr(0, colon));
+    const int ms = colon == std::string::npos ? 0 : std::stoi(value.substr(colon + 1));
+    files.emplace();
+    files->set_hook([&held = *files, nth, ms](fakes::Op op, const std::filesystem::path&) {
+        if (op != fakes::Op::rename || held.calls(op) != nth)
+            return;
+        std::cerr << "kest-bridge: holding rename " << nth << std::endl;
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    });
+}
 
 // A window that keeps its frame in memory, for the shell's window commands.
 class HeadlessWindow final : public platform::Window {
@@ -166,6 +188,8 @@ int main(int argc, char** argv)
             app.m_dialog.answer = next();
         else if (arg == "--dialog-log")
             app.m_dialog.log = next();
+        else if (arg == "--hold-rename")
+            hold_rename(app.m_held, next());
         else {
             std::cerr << "kest-bridge: unknown switch " << arg << "\n";
             return 2;

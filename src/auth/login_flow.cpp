@@ -156,9 +156,11 @@ asio::awaitable<Result<std::pair<std::string, std::string>>> exchange_authorizat
                                                 {"scope", kScope}})};
     auto rule = service_json_rule();
     const auto reply = co_await http::gather_async(client, std::move(request), std::move(rule));
-    if (reply.end == http::Gathered::End::no_reply)
+    if (!reply)
+        co_return reply.error();
+    if (reply->end == http::Gathered::End::no_reply)
         co_return fail("Verbindung zu Microsoft unterbrochen.");
-    auto value = read_service_json(reply, kLabelMicrosoft);
+    auto value = read_service_json(*reply, kLabelMicrosoft);
     if (!value)
         co_return std::move(value).error();
     const auto access = value->is_object() ? value->find("access_token") : value->end();

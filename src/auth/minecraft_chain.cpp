@@ -31,7 +31,8 @@ json body_json(const http::Gathered& reply)
     return value.is_discarded() ? json(nullptr) : value;
 }
 
-asio::awaitable<http::Gathered> post_json(http::Client& client, const char* address, std::string body, http::GatherRule rule)
+asio::awaitable<Result<http::Gathered>> post_json(http::Client& client, const char* address, std::string body,
+                                                  http::GatherRule rule)
 {
     auto url = http::Url::parse(address);
     if (!url)
@@ -78,7 +79,10 @@ asio::awaitable<Result<Skin>> fetch_skin_data_url(http::Client& client, const js
     (void)url->set_scheme("https");
     http::Request request;
     request.url = &*url;
-    const auto reply = co_await http::gather_async(client, std::move(request), http::GatherRule{http::is_success, kSkinCap});
+    const auto gathered = co_await http::gather_async(client, std::move(request), http::GatherRule{http::is_success, kSkinCap});
+    if (!gathered)
+        co_return gathered.error();
+    const http::Gathered& reply = *gathered;
     switch (reply.end) {
     case http::Gathered::End::no_reply: co_return fail("Der Minecraft-Skin konnte nicht geladen werden.");
     case http::Gathered::End::read_failed: co_return fail("Der Minecraft-Skin konnte nicht gelesen werden.");
@@ -141,7 +145,10 @@ asio::awaitable<Result<MinecraftSession>> sign_in_minecraft(http::Client& client
 {
     // 1. Xbox Live user authentication
     auto user_body = xbox_user_body(microsoft_token);
-    const auto user = co_await post_json(client, core::build::kXboxUserAuthUrl, std::move(user_body), service_json_rule());
+    const auto user_reply = co_await post_json(client, core::build::kXboxUserAuthUrl, std::move(user_body), service_json_rule());
+    if (!user_reply)
+        co_return user_reply.error();
+    const http::Gathered& user = *user_reply;
     if (user.end == http::Gathered::End::no_reply)
         co_return fail("Xbox Live ist nicht erreichbar.");
     auto user_json = read_service_json(user, kLabelXbox);
@@ -153,7 +160,10 @@ asio::awaitable<Result<MinecraftSession>> sign_in_minecraft(http::Client& client
 
     // 2. XSTS, its body read whatever the status
     auto xsts_request_body = xsts_body(*user_token);
-    const auto xsts = co_await post_json(client, core::build::kXstsAuthorizeUrl, std::move(xsts_request_body), {});
+    const auto xsts_reply = co_await post_json(client, core::build::kXstsAuthorizeUrl, std::move(xsts_request_body), {});
+    if (!xsts_reply)
+        co_return xsts_reply.error();
+    const http::Gathered& xsts = *xsts_reply;
     if (xsts.end == http::Gathered::End::no_reply)
         co_return fail("Xbox-Berechtigung konnte nicht geprüft werden.");
     if (xsts.end != http::Gathered::End::complete)
@@ -173,7 +183,10 @@ asio::awaitable<Result<MinecraftSession>> sign_in_minecraft(http::Client& client
 
     // 3. Minecraft services login
     auto login_body = minecraft_login_body(*user_hash, *xsts_token);
-    const auto login = co_await post_json(client, core::build::kMinecraftLoginUrl, std::move(login_body), {});
+    const auto login_reply = co_await post_json(client, core::build::kMinecraftLoginUrl, std::move(login_body), {});
+    if (!login_reply)
+        co_return login_reply.error();
+    const http::Gathered& login = *login_reply;
     if (login.end == http::Gathered::End::no_reply)
         co_return fail("Minecraft Services ist nicht erreichbar.");
     const json login_json = body_json(login);
@@ -189,7 +202,10 @@ asio::awaitable<Result<MinecraftSession>> sign_in_minecraft(http::Client& client
         co_return fail("Minecraft-Profil ist nicht erreichbar.");
     http::Request profile_request{http::Request::Method::get, &*profile_url, {"Authorization: Bearer " + *access_token}, {}};
     auto profile_rule = service_json_rule();
-    const auto profile = co_await http::gather_async(client, std::move(profile_request), std::move(profile_rule));
+    const auto profile_reply = co_await http::gather_async(client, std::move(profile_request), std::move(profile_rule));
+    if (!profile_reply)
+        co_return profile_reply.error();
+    const http::Gathered& profile = *profile_reply;
     if (profile.end == http::Gathered::End::no_reply)
         co_return fail("Minecraft-Profil ist nicht erreichbar.");
     if (profile.status == 404)

@@ -33,9 +33,11 @@ asio::awaitable<Result<json>> refresh_microsoft_session(http::Client& client, co
                                                 {"scope", "XboxLive.signin offline_access"}})};
     auto rule = service_json_rule();
     const auto reply = co_await http::gather_async(client, std::move(request), std::move(rule));
-    if (reply.end == http::Gathered::End::no_reply)
+    if (!reply)
+        co_return reply.error();
+    if (reply->end == http::Gathered::End::no_reply)
         co_return fail("Die Sitzung konnte nicht erneuert werden. Bitte Internetverbindung prüfen.");
-    auto value = read_service_json(reply, kLabelRefresh);
+    auto value = read_service_json(*reply, kLabelRefresh);
     if (!value)
         co_return std::move(value).error();
     if (!text_member(*value, "access_token"))

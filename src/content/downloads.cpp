@@ -250,13 +250,18 @@ asio::awaitable<bridge::CommandResult> install_files(bridge::AsyncCall call)
     auto guard = call.shared.locks.operation_lock.try_lock();
     if (!guard)
         co_return fail(msg::kDownloadBusy);
+    auto others = try_operations_of_all(call.app.files(), msg::kDownloadBusy);
+    if (!others)
+        co_return std::move(others).error();
     const DownloadLimits limits;
     if (files->size() > limits.files)
         co_return fail(msg::kTooManyFiles);
     auto folder = core::instance_dir(call.app.files(), *instance_id);
     if (!folder)
         co_return folder.error();
-    if (auto undone = undo_interrupted_file_sets(call.app.files(), *folder); !undone)
+    platform::Files& disk = call.app.files();
+    // a roll-back and the removal of what killed commands left are blocking work
+    if (auto undone = co_await core::run_blocking([&disk, &folder] { return undo_interrupted_file_sets(disk, *folder); }); !undone)
         co_return std::move(undone).error();
     auto done = co_await download_job(call.app, std::move(*folder), std::move(*job_id), std::move(*files), limits);
     if (!done)

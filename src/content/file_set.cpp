@@ -5,6 +5,7 @@
 #include "core/file_errors.hpp"
 #include "core/json_members.hpp"
 #include "core/strict_json.hpp"
+#include "core/temp_dir.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -126,10 +127,11 @@ Result<void> keep_backup(platform::Files& files, const fs::path& from, const fs:
     return files.copy_file(from, to);
 }
 
-Result<void> commit_steps(platform::Files& files, const fs::path& root, const fs::path& backup, const std::vector<JournalStep>& steps,
+Result<void> commit_steps(platform::Files& files, const fs::path& root, core::TempDir& held, const std::vector<JournalStep>& steps,
                           const std::function<Result<void>(std::size_t)>& apply, KeptText kept)
 {
     std::shared_lock running(commits_running());
+    const fs::path backup = held.path();
     if (auto journaled = write_journal(files, root, backup, steps); !journaled) {
         (void)files.remove_all(backup);
         return journaled;
@@ -145,11 +147,12 @@ Result<void> commit_steps(platform::Files& files, const fs::path& root, const fs
         (void)files.remove_all(backup);
         return ok();
     }
-    if (!roll_back(files, undo_list(root, backup, steps, reached)))
-        return fail(kept(applied.error().message, backup));
     // a journal left behind would undo later commits of the same paths
-    if (!files.remove_file(backup / kJournal))
+    if (!roll_back(files, undo_list(root, backup, steps, reached)) || !files.remove_file(backup / kJournal)) {
+        // no longer held: the next command tries the roll-back again
+        held.keep();
         return fail(kept(applied.error().message, backup));
+    }
     (void)files.remove_all(backup);
     return applied;
 }
@@ -161,19 +164,24 @@ Result<void> undo_interrupted_commits(platform::Files& files, const fs::path& ro
     if (!entries)
         return entries.error();
     for (const auto& entry : *entries) {
-        if (entry.kind != EntryKind::directory || entry.name.rfind(".tmp", 0) != 0)
+        if (entry.kind != EntryKind::directory || !core::is_temp_name(entry.name, core::kTempPrefix))
             continue;
         const fs::path backup = root / entry.name;
-        auto journal = files.status(backup / kJournal);
-        if (journal && journal->kind == EntryKind::missing)
+        // held by a running command, of this process or another: not ours to touch
+        std::unique_ptr<platform::FileLock> claim;
+        if (!core::is_stale(files, backup, claim))
             continue;
-        auto steps = read_journal(files, backup);
-        if (!steps)
-            return fail(kept(steps.error().message, backup));
-        if (auto undone = roll_back(files, undo_list(root, backup, *steps, steps->size())); !undone)
-            return fail(kept(undone.error().message, backup));
-        if (auto removed = files.remove_file(backup / kJournal); !removed)
-            return fail(kept(removed.error().message, backup));
+        // without a journal: a staging folder, or a commit that ended or had not begun
+        auto journal = files.status(backup / kJournal);
+        if (journal && journal->kind != EntryKind::missing) {
+            auto steps = read_journal(files, backup);
+            if (!steps)
+                return fail(kept(steps.error().message, backup));
+            if (auto undone = roll_back(files, undo_list(root, backup, *steps, steps->size())); !undone)
+                return fail(kept(undone.error().message, backup));
+            if (auto removed = files.remove_file(backup / kJournal); !removed)
+                return fail(kept(removed.error().message, backup));
+        }
         (void)files.remove_all(backup);
     }
     return ok();
@@ -182,7 +190,7 @@ Result<void> undo_interrupted_commits(platform::Files& files, const fs::path& ro
 Result<void> write_file_set(platform::Files& files, const fs::path& target, const fs::path& staging,
                             const std::vector<std::string>& paths)
 {
-    auto backup = files.make_temp_dir(target);
+    auto backup = core::TempDir::create_in(files, target);
     if (!backup)
         return backup.error();
 
@@ -205,21 +213,27 @@ Result<void> write_file_set(platform::Files& files, const fs::path& target, cons
             std::optional<std::string> saved;
             if (info->kind != EntryKind::missing) {
                 saved = std::to_string(i);
-                if (auto kept = keep_backup(files, destination, *backup / *saved); !kept)
+                if (auto kept = keep_backup(files, destination, backup->path() / *saved); !kept)
                     return kept;
             }
             steps.push_back(JournalStep{paths[i], std::move(saved)});
         }
         return ok();
     };
-    if (auto planned = plan(); !planned) {
-        (void)files.remove_all(*backup);
+    if (auto planned = plan(); !planned)
         return planned;
-    }
     // one rename replaces the old file: the path holds the old or the new bytes at every moment
     return commit_steps(
         files, target, *backup, steps, [&](std::size_t i) { return files.rename(staging / std::to_string(i), target / paths[i]); },
         file_set_kept);
+}
+
+Result<std::unique_ptr<platform::FileLock>> try_operations_of_all(platform::Files& files, const char* busy)
+{
+    auto held = core::lock_operations(files, false);
+    if (held && !*held)
+        return fail(busy);
+    return held;
 }
 
 Result<void> undo_interrupted_file_sets(platform::Files& files, const fs::path& target)

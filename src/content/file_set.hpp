@@ -3,11 +3,13 @@
 // commit's backup folder holds a journal while its files are being moved, so that the commit of
 // a process killed meanwhile can be rolled back by the next command.
 
+#include "core/temp_dir.hpp"
 #include "platform/files.hpp"
 
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,14 +49,16 @@ using KeptText = std::string (*)(const std::string& error, const std::filesystem
 // inside root and already holds every backup the steps name (a removal's may be made by its
 // step). Writes the journal, then runs apply(i) for each step in order; the journal goes with the
 // backup folder when every step is done, or when a failure was rolled back completely. An
-// incomplete roll-back keeps both, and the text says `kept`.
-Result<void> commit_steps(platform::Files& files, const std::filesystem::path& root, const std::filesystem::path& backup,
+// incomplete roll-back keeps both, no longer held, and the text says `kept`.
+Result<void> commit_steps(platform::Files& files, const std::filesystem::path& root, core::TempDir& backup,
                           const std::vector<JournalStep>& steps, const std::function<Result<void>(std::size_t)>& apply, KeptText kept);
 
 // Rolls back every commit that a killed process left unfinished in `root` (a ".tmp" folder with a
 // journal), so that root holds its old files again; safe to repeat after a kill in the middle.
-// Waits for the commits of this process that are running. A roll-back that fails keeps that
-// backup folder and its journal, and the text says `kept`.
+// Removes the other ".tmp" folders that killed processes left there. Waits for the commits of
+// this process that are running; a folder that a running command holds, in this process or
+// another, stays untouched. A roll-back that fails keeps that backup folder and its journal, and
+// the text says `kept`.
 Result<void> undo_interrupted_commits(platform::Files& files, const std::filesystem::path& root, KeptText kept);
 
 // The staged file for paths[i] is staging/"i". Either every file lands at target/paths[i], or
@@ -62,6 +66,10 @@ Result<void> undo_interrupted_commits(platform::Files& files, const std::filesys
 // itself fails, the backup folder stays and the text names it.
 Result<void> write_file_set(platform::Files& files, const std::filesystem::path& target, const std::filesystem::path& staging,
                             const std::vector<std::string>& paths);
+
+// The operation lock of the other launcher processes, tried by a content command once it holds
+// this process's: the command's `busy` text while another process holds it.
+Result<std::unique_ptr<platform::FileLock>> try_operations_of_all(platform::Files& files, const char* busy);
 
 // undo_interrupted_commits with the texts of write_file_set, for a content folder.
 Result<void> undo_interrupted_file_sets(platform::Files& files, const std::filesystem::path& target);

@@ -7,6 +7,7 @@
 #include "core/ascii.hpp"
 #include "core/base64.hpp"
 #include "core/data_dir.hpp"
+#include "core/runtime.hpp"
 #include "core/temp_dir.hpp"
 
 #include <set>
@@ -75,10 +76,15 @@ asio::awaitable<bridge::CommandResult> write_overrides(bridge::AsyncCall call)
     auto guard = call.shared.locks.operation_lock.try_lock();
     if (!guard)
         co_return fail(msg::kDownloadBusy);
+    auto others = try_operations_of_all(call.app.files(), msg::kDownloadBusy);
+    if (!others)
+        co_return std::move(others).error();
     auto folder = core::instance_dir(call.app.files(), *instance_id);
     if (!folder)
         co_return folder.error();
-    if (auto undone = undo_interrupted_file_sets(call.app.files(), *folder); !undone)
+    platform::Files& disk = call.app.files();
+    // a roll-back and the removal of what killed commands left are blocking work
+    if (auto undone = co_await core::run_blocking([&disk, &folder] { return undo_interrupted_file_sets(disk, *folder); }); !undone)
         co_return std::move(undone).error();
     if (auto written = write_override_files(call.app.files(), *folder, *overrides); !written)
         co_return std::move(written).error();

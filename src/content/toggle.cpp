@@ -5,6 +5,7 @@
 #include "content/paths.hpp"
 #include "core/ascii.hpp"
 #include "core/data_dir.hpp"
+#include "core/runtime.hpp"
 
 #include <set>
 
@@ -107,12 +108,17 @@ asio::awaitable<bridge::CommandResult> set_content_enabled(bridge::AsyncCall cal
     auto guard = call.shared.locks.operation_lock.try_lock();
     if (!guard)
         co_return fail(msg::kToggleBusy);
+    auto others = try_operations_of_all(call.app.files(), msg::kToggleBusy);
+    if (!others)
+        co_return std::move(others).error();
     if (paths->size() > kMaxToggledFiles)
         co_return fail(msg::kTooManyModFiles);
     auto folder = core::instance_dir(call.app.files(), *instance_id);
     if (!folder)
         co_return folder.error();
-    if (auto undone = undo_interrupted_file_sets(call.app.files(), *folder); !undone)
+    platform::Files& disk = call.app.files();
+    // a roll-back and the removal of what killed commands left are blocking work
+    if (auto undone = co_await core::run_blocking([&disk, &folder] { return undo_interrupted_file_sets(disk, *folder); }); !undone)
         co_return std::move(undone).error();
     if (auto switched = toggle_content(call.app.files(), *folder, *paths, *enabled); !switched)
         co_return std::move(switched).error();

@@ -69,4 +69,12 @@ Result<fs::path> instance_dir(platform::Files& files, std::string_view instance_
     return folder;
 }
 
+Result<std::unique_ptr<platform::FileLock>> lock_operations(platform::Files& files, bool wait)
+{
+    auto data = data_dir(files);
+    if (!data)
+        return std::move(data).error();
+    return files.lock_file(*data / kOperationLockFile, wait);
+}
+
 }  // namespace core

@@ -6,6 +6,7 @@
 #include "platform/result.hpp"
 
 #include <filesystem>
+#include <memory>
 #include <string_view>
 
 namespace core {
@@ -30,5 +31,12 @@ Result<std::filesystem::path> data_dir(platform::Files& files);
 // "instances" and the UUID in hyphenated lower case inside the data folder; exists on success.
 // An ID that is not a UUID fails before anything on disk is touched.
 Result<std::filesystem::path> instance_dir(platform::Files& files, std::string_view instance_id);
+
+// The lock file in the data folder that keeps the instance work of launcher processes apart, as
+// the operation lock does inside one process: held for a whole preparation or content command.
+inline constexpr const char* kOperationLockFile = "operation.lock";
+
+// Takes that lock, waiting for another process's holder when `wait`; else null while one has it.
+Result<std::unique_ptr<platform::FileLock>> lock_operations(platform::Files& files, bool wait);
 
 }  // namespace core

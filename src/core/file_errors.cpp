@@ -37,4 +37,13 @@ Result<std::string> read_file_limited(platform::Files& files, const std::filesys
     return bytes;
 }
 
+bool is_regular_file_followed(platform::Files& files, const std::filesystem::path& path)
+{
+    auto entry = files.status(path);
+    if (!entry || entry->kind != platform::EntryKind::symlink)
+        return entry && entry->kind == platform::EntryKind::file;
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
 }  // namespace core

@@ -27,4 +27,8 @@ std::string task_error_text(std::uint64_t task_id, TaskEnd end, std::string_view
 // bytes are read, so a FIFO or a device neither hangs nor reads without end.
 Result<std::string> read_file_limited(platform::Files& files, const std::filesystem::path& path, std::uint64_t limit);
 
+// Whether `path` is an existing regular file, links followed: a link to a file counts, so that
+// the read that follows refuses it instead of the file being passed over.
+bool is_regular_file_followed(platform::Files& files, const std::filesystem::path& path);
+
 }  // namespace core

@@ -61,9 +61,11 @@ Gathered gather(Client& client, const Request& request, const GatherRule& rule)
     return out;
 }
 
-asio::awaitable<Gathered> gather_async(Client& client, Request request, GatherRule rule)
+asio::awaitable<Result<Gathered>> gather_async(Client& client, Request request, GatherRule rule)
 {
-    return run_blocking([&client, request = std::move(request), rule = std::move(rule)] { return gather(client, request, rule); });
+    return run_blocking([&client, request = std::move(request), rule = std::move(rule)]() -> Result<Gathered> {
+        return gather(client, request, rule);
+    });
 }
 
 }  // namespace core::http

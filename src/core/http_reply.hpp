@@ -36,7 +36,8 @@ inline bool is_success(long status) { return status >= 200 && status <= 299; }
 
 Gathered gather(Client& client, const Request& request, const GatherRule& rule);
 
-// The same on the blocking pool; `client` and the request's URL must outlive the wait.
-asio::awaitable<Gathered> gather_async(Client& client, Request request, GatherRule rule = {});
+// The same on the blocking pool; `client` and the request's URL must outlive the wait. Fails
+// only with the task-failure text, when the request ends by throwing.
+asio::awaitable<Result<Gathered>> gather_async(Client& client, Request request, GatherRule rule = {});
 
 }  // namespace core::http

@@ -1,6 +1,7 @@
 #include "core/runtime.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -25,6 +26,12 @@ Runtime::~Runtime()
         if (worker.joinable())
             worker.join();
     m_blocking.join();
+}
+
+std::uint64_t next_task_id()
+{
+    static std::atomic<std::uint64_t> counter{0};
+    return ++counter;
 }
 
 Runtime& runtime()

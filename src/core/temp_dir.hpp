@@ -1,23 +1,56 @@
 #pragma once
-// A ".tmp" folder inside a given parent, removed with everything in it on every exit path.
+// A temporary folder inside a given parent, removed with everything in it on every exit path.
+// Its creator holds a lock on it while it lives, so that a clean-up (of this process or another)
+// tells it apart from one that a killed process left behind.
 
 #include "platform/files.hpp"
 
 #include <filesystem>
+#include <memory>
+#include <string_view>
+#include <system_error>
 #include <utility>
 
 namespace core {
 
+inline constexpr std::string_view kTempPrefix = ".tmp";
+
+// Whether `name` is `prefix` followed by six ASCII letters or digits.
+inline bool is_temp_name(std::string_view name, std::string_view prefix)
+{
+    if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix)
+        return false;
+    for (const char c : name.substr(prefix.size()))
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
 class TempDir {
 public:
-    static Result<TempDir> create_in(platform::Files& files, const std::filesystem::path& parent)
+    // A new folder `prefix` and six letters or digits inside parent, held from its creation on.
+    static Result<TempDir> create_in(platform::Files& files, const std::filesystem::path& parent, std::string_view prefix = kTempPrefix)
     {
-        auto made = files.make_temp_dir(parent);
-        if (!made)
-            return made.error();
-        return TempDir(files, std::move(*made));
+        for (int attempt = 0;; ++attempt) {
+            auto made = files.make_temp_dir(parent, prefix);
+            if (!made)
+                return made.error();
+            // a clean-up may take a folder before its creator has locked it: that one goes, and
+            // another name is drawn
+            auto hold = files.try_lock(*made);
+            if (hold && *hold)
+                return TempDir(files, std::move(*made), std::move(*hold));
+            if (!hold)
+                (void)files.remove_all(*made);
+            if (attempt == 15)
+                return hold ? fail(platform::os_error_text(static_cast<int>(std::errc::resource_unavailable_try_again)))
+                            : std::move(hold).error();
+        }
     }
-    TempDir(TempDir&& other) noexcept : m_files(other.m_files), m_path(std::exchange(other.m_path, {})) {}
+    TempDir(TempDir&& other) noexcept
+        : m_files(other.m_files), m_path(std::exchange(other.m_path, {})), m_hold(std::move(other.m_hold))
+    {
+    }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     TempDir& operator=(TempDir&&) = delete;
@@ -29,15 +62,50 @@ public:
     }
 
     const std::filesystem::path& path() const { return m_path; }
-    // Leaves the folder on disk; gives its path.
-    std::filesystem::path keep() { return std::exchange(m_path, {}); }
+    // Leaves the folder on disk, no longer held; gives its path.
+    std::filesystem::path keep()
+    {
+        m_hold.reset();
+        return std::exchange(m_path, {});
+    }
 
 private:
-    TempDir(platform::Files& files, std::filesystem::path path) : m_files(files), m_path(std::move(path)) {}
+    TempDir(platform::Files& files, std::filesystem::path path, std::unique_ptr<platform::FileLock> hold)
+        : m_files(files), m_path(std::move(path)), m_hold(std::move(hold))
+    {
+    }
 
     platform::Files& m_files;
     std::filesystem::path m_path;
+    // released after the folder's removal (members go after the destructor's body)
+    std::unique_ptr<platform::FileLock> m_hold;
 };
+
+// Whether the folder at path is one that no live process holds: then `claim` keeps it locked
+// for the caller's clean-up. A folder that is held, gone or cannot be locked is not stale.
+inline bool is_stale(platform::Files& files, const std::filesystem::path& path, std::unique_ptr<platform::FileLock>& claim)
+{
+    auto hold = files.try_lock(path);
+    if (!hold || !*hold)
+        return false;
+    claim = std::move(*hold);
+    return true;
+}
+
+// Removes the temporary folders named `prefix` and six letters or digits inside parent that no
+// live process holds: what killed processes left behind. Failures are passed over (the next
+// clean-up tries again).
+inline void remove_stale_temp_dirs(platform::Files& files, const std::filesystem::path& parent, std::string_view prefix)
+{
+    auto entries = files.list_directory(parent);
+    if (!entries)
+        return;
+    for (const auto& entry : *entries) {
+        std::unique_ptr<platform::FileLock> claim;
+        if (entry.kind == platform::EntryKind::directory && is_temp_name(entry.name, prefix) && is_stale(files, parent / entry.name, claim))
+            (void)files.remove_all(parent / entry.name);
+    }
+}
 
 // Removes a temporary file on every path that did not rename it into place.
 class TempFileGuard {

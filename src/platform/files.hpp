@@ -39,6 +39,13 @@ public:
     virtual Result<void> sync() = 0;                         // fsync
 };
 
+// An advisory lock (flock) held until the object goes; the system drops the locks of a process
+// that ends, however it ends.
+class FileLock {
+public:
+    virtual ~FileLock() = default;
+};
+
 // A file written in parts; closed (unsynced) by the destructor if close() was not called.
 class OutputFile {
 public:
@@ -62,8 +69,8 @@ public:
     // Opens without following links, requires a regular file, reads at most limit + 1 bytes.
     // Returns the bytes read; the caller compares the size with its limit.
     virtual Result<std::string> read_limited(const fs::path& path, std::uint64_t limit) = 0;
-    // Exclusive ".tmp" + six letters/digits folder inside parent.
-    virtual Result<fs::path> make_temp_dir(const fs::path& parent) = 0;
+    // Exclusive `prefix` + six letters/digits folder inside parent.
+    virtual Result<fs::path> make_temp_dir(const fs::path& parent, std::string_view prefix = ".tmp") = 0;
     // Exclusive ".tmp" + six letters/digits file inside parent, written, flushed and synced.
     virtual Result<fs::path> write_temp_file(const fs::path& parent, std::string_view bytes) = 0;
     // Exclusive ".tmp" + six letters/digits file inside parent, open for reading and writing;
@@ -107,6 +114,22 @@ public:
     {
         (void)path;
         return fail("list_directory is not supported here");
+    }
+    // The exclusive lock on the existing file or folder at path (no link followed), taken without
+    // waiting: null while another holder has it, in this process or another. Fails when path no
+    // longer names the entry that was locked.
+    virtual Result<std::unique_ptr<FileLock>> try_lock(const fs::path& path)
+    {
+        (void)path;
+        return fail("try_lock is not supported here");
+    }
+    // The exclusive lock on the lock file at path, created when missing: waits for it when `wait`,
+    // else null while another holder has it.
+    virtual Result<std::unique_ptr<FileLock>> lock_file(const fs::path& path, bool wait)
+    {
+        (void)path;
+        (void)wait;
+        return fail("lock_file is not supported here");
     }
     // Creates or truncates a regular file for streaming writes; no link is followed.
     virtual Result<std::unique_ptr<OutputFile>> create_file(const fs::path& path)

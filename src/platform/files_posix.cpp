@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +38,7 @@ public:
     int get() const { return m_fd; }
     // close reports late write errors
     int close() { return ::close(std::exchange(m_fd, -1)); }
+    int release() { return std::exchange(m_fd, -1); }
 
 private:
     int m_fd;
@@ -164,6 +166,23 @@ private:
     FileDescriptor m_fd;
 };
 
+class PosixFileLock final : public FileLock {
+public:
+    explicit PosixFileLock(int fd) : m_fd(fd) {}
+
+private:
+    FileDescriptor m_fd;  // closing it drops the lock
+};
+
+// flock on the open descriptor; false (errno EWOULDBLOCK) when not waiting and held elsewhere.
+bool take_flock(int fd, bool wait)
+{
+    while (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0)
+        if (errno != EINTR)
+            return false;
+    return true;
+}
+
 class PosixFiles final : public Files {
 public:
     Result<EntryInfo> status(const fs::path& path) override
@@ -220,9 +239,9 @@ public:
         return bytes;
     }
 
-    Result<fs::path> make_temp_dir(const fs::path& parent) override
+    Result<fs::path> make_temp_dir(const fs::path& parent, std::string_view prefix) override
     {
-        std::string name = (parent / ".tmpXXXXXX").string();
+        std::string name = (parent / (std::string(prefix) + "XXXXXX")).string();
         if (!::mkdtemp(name.data()))
             return last_error();
         return fs::path(name);
@@ -391,6 +410,39 @@ public:
         if (error)
             return fail(os_error_text(error.value()));
         return ok();
+    }
+
+    Result<std::unique_ptr<FileLock>> try_lock(const fs::path& path) override
+    {
+        FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (fd.get() < 0)
+            return last_error();
+        if (!take_flock(fd.get(), false)) {
+            if (errno == EWOULDBLOCK)
+                return std::unique_ptr<FileLock>();
+            return last_error();
+        }
+        // removed (or replaced) between the open and the lock: what is locked is gone
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd.get(), &held) != 0 || ::lstat(path.c_str(), &named) != 0)
+            return last_error();
+        if (held.st_dev != named.st_dev || held.st_ino != named.st_ino)
+            return fail(os_error_text(ENOENT));
+        return std::unique_ptr<FileLock>(std::make_unique<PosixFileLock>(fd.release()));
+    }
+
+    Result<std::unique_ptr<FileLock>> lock_file(const fs::path& path, bool wait) override
+    {
+        FileDescriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
+        if (fd.get() < 0)
+            return last_error();
+        if (!take_flock(fd.get(), wait)) {
+            if (!wait && errno == EWOULDBLOCK)
+                return std::unique_ptr<FileLock>();
+            return last_error();
+        }
+        return std::unique_ptr<FileLock>(std::make_unique<PosixFileLock>(fd.release()));
     }
 
     Result<std::unique_ptr<OutputFile>> create_file(const fs::path& path) override

@@ -52,7 +52,9 @@ public:
     virtual PhysicalPosition outer_position() = 0;
     virtual void set_inner_size(PhysicalSize size) = 0;
     virtual void set_outer_position(PhysicalPosition position) = 0;
-    // Drag of the window from the last primary-button press in the page.
+    // Moves the window with the pointer from the primary-button press in the page that is still
+    // held, once the pointer leaves the drag threshold; a press let go before (a click, the first
+    // press of a double click) moves nothing.
     virtual void start_dragging() = 0;
 };
 

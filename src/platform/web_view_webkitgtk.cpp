@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -121,11 +122,14 @@ public:
     WebKitUserStyleSheet* opaque_sheet = nullptr;
     std::unique_ptr<CoverWatch> cover_watch;
     bool focus_when_uncovered = false;
-    // the last primary-button press in the page, for window dragging
-    guint press_button = 0;
+    // the last primary-button press in the page (root coordinates), for window dragging
     gint press_x = 0;
     gint press_y = 0;
-    guint32 press_time = 0;
+    bool press_held = false;
+    bool drag_armed = false;  // the page asked to drag from this press
+    // page calls that came while one was dispatched
+    std::deque<PageCall> pending_calls;
+    bool dispatching = false;
 };
 
 class GtkShellWindow final : public Window {
@@ -133,8 +137,16 @@ public:
     explicit GtkShellWindow(WebKitApp& app) : m_app(app) {}
     std::string label() const override { return m_app.label; }
     void minimize() override { gtk_window_iconify(gtk()); }
-    void maximize() override { gtk_window_maximize(gtk()); settle(); }
-    void unmaximize() override { gtk_window_unmaximize(gtk()); settle(); }
+    void maximize() override
+    {
+        gtk_window_maximize(gtk());
+        settle([this] { return is_maximized(); });
+    }
+    void unmaximize() override
+    {
+        gtk_window_unmaximize(gtk());
+        settle([this] { return !is_maximized(); });
+    }
     bool is_maximized() override { return gtk_window_is_maximized(gtk()); }
     PhysicalSize inner_size() override
     {
@@ -153,31 +165,46 @@ public:
     void set_inner_size(PhysicalSize size) override
     {
         const int scale = gtk_widget_get_scale_factor(m_app.window);
+        const PhysicalSize wanted{size.width / scale * scale, size.height / scale * scale};
         gtk_window_resize(gtk(), static_cast<gint>(size.width) / scale, static_cast<gint>(size.height) / scale);
-        settle();
+        settle([this, wanted] {
+            const PhysicalSize now = inner_size();
+            return now.width == wanted.width && now.height == wanted.height;
+        });
     }
     void set_outer_position(PhysicalPosition position) override
     {
         const int scale = gtk_widget_get_scale_factor(m_app.window);
+        const PhysicalPosition wanted{position.x / scale * scale, position.y / scale * scale};
         gtk_window_move(gtk(), position.x / scale, position.y / scale);
-        settle();
+        settle([this, wanted] {
+            const PhysicalPosition now = outer_position();
+            return now.x == wanted.x && now.y == wanted.y;
+        });
     }
-    void start_dragging() override
-    {
-        if (m_app.press_button == 0)
-            return;
-        gtk_window_begin_move_drag(gtk(), static_cast<gint>(m_app.press_button), m_app.press_x, m_app.press_y, m_app.press_time);
-    }
+    // The move starts on the pointer's first motion past the drag threshold (see follow_press): the
+    // window manager takes the pointer then, and a press that began a double click would never
+    // reach the page.
+    void start_dragging() override { m_app.drag_armed = m_app.press_held; }
 
 private:
     GtkWindow* gtk() { return GTK_WINDOW(m_app.window); }
-    // Lets the window manager answer before the next operation reads the frame.
-    void settle()
+    // Runs the main loop until the window manager has answered, so the next operation reads the
+    // new frame; bounded, as a window manager may refuse or clamp a request. Page calls that
+    // arrive meanwhile wait their turn (see dispatch).
+    template <typename Answered>
+    void settle(Answered answered)
     {
-        gdk_display_sync(gtk_widget_get_display(m_app.window));
-        for (int i = 0; i < 50 && gtk_events_pending(); ++i)
-            gtk_main_iteration_do(FALSE);
+        gdk_display_flush(gtk_widget_get_display(m_app.window));
+        const gint64 end = g_get_monotonic_time() + kSettleLimit;
+        // wakes the loop up while no event comes
+        const guint tick = g_timeout_add(kSettleTick, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+        while (!answered() && g_get_monotonic_time() < end)
+            g_main_context_iteration(nullptr, TRUE);
+        g_source_remove(tick);
     }
+    static constexpr gint64 kSettleLimit = 1000 * 1000;  // microseconds
+    static constexpr guint kSettleTick = 10;  // milliseconds
     WebKitApp& m_app;
 };
 
@@ -287,12 +314,49 @@ gboolean remember_press(GtkWidget*, GdkEventButton* event, gpointer data)
 {
     auto* app = static_cast<WebKitApp*>(data);
     if (event->type == GDK_BUTTON_PRESS && event->button == 1) {
-        app->press_button = event->button;
         app->press_x = static_cast<gint>(event->x_root);
         app->press_y = static_cast<gint>(event->y_root);
-        app->press_time = event->time;
+        app->press_held = true;
+        app->drag_armed = false;
     }
     return FALSE;
+}
+
+gboolean forget_press(GtkWidget*, GdkEventButton* event, gpointer data)
+{
+    auto* app = static_cast<WebKitApp*>(data);
+    if (event->button == 1)
+        app->press_held = app->drag_armed = false;
+    return FALSE;
+}
+
+// A drag from the press moves the window once the pointer has left GTK's drag threshold with the
+// button held. The move is anchored at the press, so the window follows the pointer's whole way.
+gboolean follow_press(GtkWidget* view, GdkEventMotion* event, gpointer data)
+{
+    auto* app = static_cast<WebKitApp*>(data);
+    if (!app->drag_armed || !app->press_held ||
+        !gtk_drag_check_threshold(view, app->press_x, app->press_y, static_cast<gint>(event->x_root), static_cast<gint>(event->y_root)))
+        return FALSE;
+    app->press_held = app->drag_armed = false;
+    gtk_window_begin_move_drag(GTK_WINDOW(app->window), 1, app->press_x, app->press_y, event->time);
+    return FALSE;
+}
+
+// One call at a time: a window operation runs the main loop until the window manager answers,
+// and a call that arrives meanwhile starts only after it, in the order the calls came.
+void dispatch(WebKitApp& app, PageCall call)
+{
+    app.pending_calls.push_back(std::move(call));
+    if (app.dispatching)
+        return;
+    app.dispatching = true;
+    while (!app.pending_calls.empty()) {
+        PageCall next = std::move(app.pending_calls.front());
+        app.pending_calls.pop_front();
+        app.host->call(std::move(next), *app.shell_window);
+    }
+    app.dispatching = false;
 }
 
 gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data)
@@ -325,7 +389,7 @@ gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessa
             g_object_unref(context);
         });
     };
-    app->host->call(std::move(call), *app->shell_window);
+    dispatch(*app, std::move(call));
     return TRUE;
 }
 
@@ -525,6 +589,8 @@ bool WebKitApp::open(const WindowSettings& settings, ShellHost& shell_host, std:
     g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), this);
     g_signal_connect(view, "create", G_CALLBACK(refuse_new_view), this);
     g_signal_connect(view, "button-press-event", G_CALLBACK(remember_press), this);
+    g_signal_connect(view, "button-release-event", G_CALLBACK(forget_press), this);
+    g_signal_connect(view, "motion-notify-event", G_CALLBACK(follow_press), this);
     g_signal_connect(view, "script-dialog", G_CALLBACK(show_script_dialog), this);
 #ifdef KEST_AUTOMATION
     g_signal_connect(view, "close", G_CALLBACK(view_closed), this);

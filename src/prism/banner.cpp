@@ -112,8 +112,7 @@ Result<void> publish_banner_selection(platform::Files& files)
             continue;
         if (auto refused = core::reject_reparse_points(files, entry); !refused)
             return refused;
-        auto manifest_kind = files.status(entry / kManifestFile);
-        if (!manifest_kind || manifest_kind->kind != platform::EntryKind::file)
+        if (!core::is_regular_file_followed(files, entry / kManifestFile))
             continue;
         auto bytes = core::read_file_limited(files, entry / kManifestFile, kManifestLimit);
         if (!bytes)

@@ -178,8 +178,7 @@ Result<void> plan_override_copies(platform::Files& files, const json& instance, 
         if (there && there->kind != platform::EntryKind::missing)
             continue;
         const fs::path source = content_folder / text;
-        auto kind = files.status(source);
-        if (!kind || kind->kind != platform::EntryKind::file)
+        if (!core::is_regular_file_followed(files, source))
             continue;
         auto bytes = core::read_file_limited(files, source, kOverrideLimit);
         if (!bytes)

@@ -4,10 +4,10 @@
 #include "core/build_settings.hpp"
 #include "core/data_dir.hpp"
 #include "core/file_errors.hpp"
+#include "core/runtime.hpp"
 #include "core/strict_json.hpp"
 #include "core/utf8.hpp"
 #include "platform/prism_places.hpp"
-#include "prism/blocking.hpp"
 #include "prism/game_mods.hpp"
 #include "prism/messages.hpp"
 
@@ -129,7 +129,7 @@ bridge::CommandResult prism_status(bridge::SyncCall call)
 asio::awaitable<bridge::CommandResult> choose_prism(bridge::AsyncCall call)
 {
     bridge::App& app = call.app;
-    auto chosen = co_await run_blocking_task([&app]() { return choose_prism_blocking(app.files(), app.file_dialog()); });
+    auto chosen = co_await core::run_blocking([&app]() { return choose_prism_blocking(app.files(), app.file_dialog()); });
     if (!chosen)
         co_return std::move(chosen).error();
     if (!*chosen)

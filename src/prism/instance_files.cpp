@@ -65,19 +65,17 @@ std::string backup_kept(const std::string& error, const fs::path& temp) { return
 
 Result<void> write_instance_files(platform::Files& files, const fs::path& root, std::vector<InstanceWrite> writes)
 {
-    auto made = files.make_temp_dir(root);
+    auto made = core::TempDir::create_in(files, root);
     if (!made)
         return std::move(made).error();
-    const fs::path temp = *made;
+    const fs::path temp = made->path();
     std::vector<content::JournalStep> steps;
     steps.reserve(writes.size());
     auto prepared = stage(files, temp, writes);
     if (prepared)
         prepared = plan(files, root, temp, writes, steps);
-    if (!prepared) {
-        (void)files.remove_all(temp);
+    if (!prepared)
         return prepared;
-    }
     auto apply = [&](std::size_t i) -> Result<void> {
         const fs::path target = root / writes[i].path;
         if (writes[i].content)
@@ -85,7 +83,7 @@ Result<void> write_instance_files(platform::Files& files, const fs::path& root, 
         // a removed file lies in the temporary folder until the commit ends
         return steps[i].backup ? files.rename(target, temp / *steps[i].backup) : ok();
     };
-    return content::commit_steps(files, root, temp, steps, apply, backup_kept);
+    return content::commit_steps(files, root, *made, steps, apply, backup_kept);
 }
 
 Result<void> undo_interrupted_writes(platform::Files& files, const fs::path& root)

@@ -1,9 +1,9 @@
 #include "prism/launch.hpp"
 
 #include "core/data_dir.hpp"
+#include "core/runtime.hpp"
 #include "core/saved_state.hpp"
 #include "platform/prism_places.hpp"
-#include "prism/blocking.hpp"
 #include "prism/discovery.hpp"
 #include "prism/messages.hpp"
 
@@ -48,7 +48,7 @@ asio::awaitable<bridge::CommandResult> hand_over(bridge::AsyncCall call, Handove
     auto guard = co_await call.shared.locks.operation_lock.lock();
     platform::Files& files = call.app.files();
     const std::string& id = *instance_id;
-    auto prepared = co_await run_blocking_task([&files, kind, &id]() { return hand_over_blocking(files, kind, id); });
+    auto prepared = co_await core::run_blocking([&files, kind, &id]() { return hand_over_blocking(files, kind, id); });
     guard.release();
     if (!prepared)
         co_return std::move(prepared).error();
@@ -95,6 +95,21 @@ Result<PreparedInstance> hand_over_blocking(platform::Files& files, Handover kin
     auto data = core::data_dir(files);
     if (!data)
         return std::move(data).error();
+    // another launcher process's preparation or content command: waited for as this process's
+    // own are (the caller holds the operation lock), and then Prism may run
+    auto others = core::lock_operations(files, false);
+    if (others && !*others) {
+        others = core::lock_operations(files, true);
+        if (others) {
+            running = is_prism_running();
+            if (!running)
+                return std::move(running).error();
+            if (*running)
+                return fail(text.running);
+        }
+    }
+    if (!others)
+        return std::move(others).error();
     const auto executable = find_prism_executable(files, *data);
     if (!executable)
         return fail(text.not_found);

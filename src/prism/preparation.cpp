@@ -6,6 +6,7 @@
 #include "core/data_dir.hpp"
 #include "core/file_errors.hpp"
 #include "core/json_members.hpp"
+#include "core/temp_dir.hpp"
 #include "core/utf8.hpp"
 #include "core/uuid.hpp"
 #include "prism/banner.hpp"
@@ -16,7 +17,6 @@
 #include "prism/messages.hpp"
 
 #include <map>
-#include <random>
 #include <set>
 
 namespace prism {
@@ -36,56 +36,7 @@ using FileSet = std::map<std::string, std::string>;
 // Path -> sha512_hex of its bytes in the new file set: each file is hashed once.
 using Digests = std::map<std::string, std::string>;
 
-// The staging folder of a new instance; removed with its content unless it was moved into place.
-class StagingFolder {
-public:
-    StagingFolder(platform::Files& files, fs::path path) : m_files(files), m_path(std::move(path)) {}
-    StagingFolder(const StagingFolder&) = delete;
-    StagingFolder& operator=(const StagingFolder&) = delete;
-    // a destructor has no one to report to
-    ~StagingFolder()
-    {
-        if (!m_path.empty())
-            (void)m_files.remove_all(m_path);
-    }
-    const fs::path& path() const { return m_path; }
-    Result<void> move_to(const fs::path& target)
-    {
-        // never replaces a folder that appeared at the target meanwhile
-        auto moved = m_files.rename_no_replace(m_path, target);
-        if (moved)
-            m_path.clear();
-        return moved;
-    }
-
-private:
-    platform::Files& m_files;
-    fs::path m_path;
-};
-
-std::string random_suffix()
-{
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937_64 generator{std::random_device{}()};
-    std::uniform_int_distribution<int> pick(0, 61);
-    std::string suffix;
-    for (int i = 0; i < 6; ++i)
-        suffix.push_back(kAlphabet[pick(generator)]);
-    return suffix;
-}
-
-Result<fs::path> create_staging_folder(platform::Files& files, const fs::path& instances)
-{
-    for (int attempt = 0;; ++attempt) {
-        fs::path path = instances / (".kest-stage-" + random_suffix());
-        auto there = files.status(path);
-        if (there && there->kind != platform::EntryKind::missing && attempt < 16)
-            continue;
-        if (auto created = files.create_directory(path); !created)
-            return std::move(created).error();
-        return path;
-    }
-}
+constexpr std::string_view kStagingPrefix = ".kest-stage-";
 
 struct Checked {
     std::string id;
@@ -312,17 +263,19 @@ Result<PreparedInstance> prepare_prism_instance(platform::Files& files, const fs
         return std::move(refused).error();
     if (auto created = core::create_directories(files, instances); !created)
         return std::move(created).error();
-    std::optional<StagingFolder> staging;
+    // what killed preparations left there; Prism would list one that held a whole instance
+    core::remove_stale_temp_dirs(files, instances, kStagingPrefix);
+    std::optional<core::TempDir> staging;
     auto there = files.status(target);
     const bool existing = there && there->kind != platform::EntryKind::missing;
     if (existing)
         if (auto undone = undo_interrupted_writes(files, target); !undone)
             return std::move(undone).error();
     if (!existing) {
-        auto made = create_staging_folder(files, instances);
+        auto made = core::TempDir::create_in(files, instances, kStagingPrefix);
         if (!made)
             return std::move(made).error();
-        staging.emplace(files, std::move(*made));
+        staging.emplace(std::move(*made));
     }
     const fs::path work = existing ? target : staging->path();
     const fs::path game = work / "minecraft";
@@ -390,13 +343,25 @@ Result<PreparedInstance> prepare_prism_instance(platform::Files& files, const fs
     auto cfg = plan_instance_cfg(files, work, checked->name, checked->memory);
     if (!cfg)
         return std::move(cfg).error();
-    plan.push_back(std::move(*cfg));
+    // Prism takes every folder holding "instance.cfg" for an instance, hidden ones too: a new
+    // instance gets it only under its own name
+    if (existing)
+        plan.push_back(std::move(*cfg));
 
     if (auto written = write_instance_files(files, work, std::move(plan)); !written)
         return std::move(written).error();
-    if (staging)
-        if (auto moved = staging->move_to(target); !moved)
+    if (staging) {
+        // never replaces a folder that appeared at the target meanwhile
+        if (auto moved = files.rename_no_replace(staging->path(), target); !moved)
             return std::move(moved).error();
+        if (auto written = write_instance_files(files, target, {std::move(*cfg)}); !written) {
+            // back under the staging name, which goes with its content
+            if (!files.rename_no_replace(target, staging->path()))
+                staging->keep();
+            return std::move(written).error();
+        }
+        staging->keep();
+    }
 
     return PreparedInstance{checked->folder_name, core::lossy_utf8((target / "minecraft").native()), msg::kHandOver};
 }

@@ -58,11 +58,13 @@ asio::awaitable<Result<std::string>> fetch(http::Client& client, const http::Url
     request.url = &url;
     const auto reply = co_await http::gather_async(client, std::move(request),
                                                    http::GatherRule{http::is_success, cap});
-    if (reply.end == http::Gathered::End::no_reply)
+    if (!reply)
+        co_return reply.error();
+    if (reply->end == http::Gathered::End::no_reply)
         co_return fail(no_reply);
-    if (not_found && (reply.status == 404 || reply.status == 204))
+    if (not_found && (reply->status == 404 || reply->status == 204))
         co_return fail(not_found);
-    co_return read_capped_body(reply);
+    co_return read_capped_body(*reply);
 }
 
 }  // namespace

@@ -5,8 +5,6 @@
 #include "core/runtime.hpp"
 #include "platform/process.hpp"
 
-#include <asio/post.hpp>
-
 #include <cmath>
 
 namespace shell {
@@ -177,8 +175,7 @@ void Shell::check_for_update(const json& arguments, const Responder& respond)
         respond(fail(m_updater_failure));
         return;
     }
-    asio::post(core::runtime().blocking(), [this, seconds = check_seconds(arguments), respond] {
-        auto release = m_updater->check(m_app.transport(), seconds);
+    auto answer = [this, respond](Result<std::optional<Release>> release) {
         if (!release) {
             respond(std::move(release).error());
             return;
@@ -198,7 +195,9 @@ void Shell::check_for_update(const json& arguments, const Responder& respond)
             m_updates.emplace(rid, std::move(**release));
         }
         respond(json_reply(handle));
-    });
+    };
+    const long seconds = check_seconds(arguments);
+    core::post_blocking([this, seconds] { return m_updater->check(m_app.transport(), seconds); }, std::move(answer));
 }
 
 void Shell::download_and_install(const json& arguments, const Responder& respond)
@@ -218,7 +217,7 @@ void Shell::download_and_install(const json& arguments, const Responder& respond
         respond(fail(update_msg::kBusy));
         return;
     }
-    asio::post(core::runtime().blocking(), [this, release = std::move(*release), respond] {
+    auto install = [this, release = std::move(*release)] {
         DownloadEvents events;
         events.started = [this](std::optional<std::uint64_t> total) {
             m_app.emit(kUpdateDownloadEvent, json{{"event", "Started"}, {"data", {{"contentLength", total ? json(*total) : json(nullptr)}}}});
@@ -227,7 +226,9 @@ void Shell::download_and_install(const json& arguments, const Responder& respond
             m_app.emit(kUpdateDownloadEvent, json{{"event", "Progress"}, {"data", {{"chunkLength", chunk}}}});
         };
         events.finished = [this] { m_app.emit(kUpdateDownloadEvent, json{{"event", "Finished"}}); };
-        auto installed = m_updater->install(release, m_app.transport(), m_app.files(), events);
+        return m_updater->install(release, m_app.transport(), m_app.files(), events);
+    };
+    core::post_blocking(std::move(install), [this, respond](Result<void> installed) {
         m_installing = false;
         if (!installed)
             respond(std::move(installed).error());

@@ -6,10 +6,10 @@ import { createHash } from "node:crypto";
 import { chmodSync, copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, renameSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, it } from "node:test";
-import { BUILD, ROOT, withBridge } from "./harness.mjs";
+import { ROOT, withBridge } from "./harness.mjs";
 import { instanceDir, until, writeFiles } from "./content_fixtures.mjs";
+import { endStandIn, installStandIn, STAND_IN } from "./prism_fixtures.mjs";
 
-const STAND_IN = join(BUILD, "stand-ins", "prismlauncher");
 const ID = "67e55044-10b1-426f-9247-bb680e5fe0c8";
 const FOLDER = `Kest-${ID}`;
 const REVISION = "9b2f7c1e-3d4a-4e5f-8a6b-1c2d3e4f5a6b";
@@ -21,14 +21,6 @@ const RUNNING_SETUP = "Bitte Prism zuerst vollständig schließen. Kest bereitet
 const RUNNING_LAUNCH =
   "Bitte Minecraft und alle Prism-Fenster vollständig schließen. Danach kann Kest die Mods sicher abgleichen und den Start anstoßen.";
 const sha512 = (bytes) => createHash("sha512").update(bytes).digest("hex");
-
-function installStandIn(home) {
-  const bin = join(home.env.HOME, ".local", "bin");
-  mkdirSync(bin, { recursive: true });
-  copyFileSync(STAND_IN, join(bin, "prismlauncher"));
-  chmodSync(join(bin, "prismlauncher"), 0o755);
-  return join(bin, "prismlauncher");
-}
 
 function saveState(home, instance, settings = { banner: { preset: "ice", revision: REVISION } }) {
   mkdirSync(home.dataDir, { recursive: true });
@@ -43,18 +35,6 @@ function survival(home) {
   };
 }
 
-
-// Ends the stand-in of a record and waits until it is gone (reaped by the bridge or by init).
-async function endStandIn(record) {
-  if (!existsSync(record)) return;
-  const { pid } = JSON.parse(readFileSync(record, "utf8"));
-  try {
-    process.kill(pid, "SIGTERM");
-  } catch {
-    // ended and reaped already
-  }
-  await until(() => !existsSync(`/proc/${pid}`), { timeout: 10000 });
-}
 
 function listTree(root) {
   const out = [];

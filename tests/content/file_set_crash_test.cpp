@@ -1,9 +1,10 @@
 // Download jobs' commits killed with SIGKILL at random moments: every file of the instance is its
 // old or its new version, never missing and never part of one; and once the next command has
 // rolled back what a kill interrupted (itself killed on the way too), the instance never holds a
-// mix of old and new files.
+// mix of old and new files, nor a temporary folder of a killed process.
 
 #include "content/file_set.hpp"
+#include "core/temp_dir.hpp"
 #include "fakes/folder_snapshot.hpp"
 #include "fakes/versioned_text.hpp"
 
@@ -39,19 +40,18 @@ TEST(FileSetCrash, KilledCommitsTearNoFileAndTheNextCommandLeavesNoMix)
             // as every content command begins
             if (!content::undo_interrupted_file_sets(files, instance))
                 return false;
-            auto staging = files.make_temp_dir(instance);
+            auto staging = core::TempDir::create_in(files, instance);
             if (!staging)
                 return false;
             for (int file = 0; file < kFiles; ++file)
-                fakes::write_text(*staging / std::to_string(file), version_text(file, version));
-            const bool committed = static_cast<bool>(content::write_file_set(files, instance, *staging, paths));
-            (void)files.remove_all(*staging);
-            return committed;
+                fakes::write_text(staging->path() / std::to_string(file), version_text(file, version));
+            return static_cast<bool>(content::write_file_set(files, instance, staging->path(), paths));
         },
         [&](platform::Files& files) { return static_cast<bool>(content::undo_interrupted_file_sets(files, instance)); });
 
-    std::printf("file-set commit: %d kills, %d torn files, %d mixed before the next command, %d mixed after it (%d roll-backs killed)\n",
-                counts.kills, counts.torn, counts.mixed_before, counts.mixed_after, counts.undo_kills);
+    std::printf("file-set commit: %d kills, %d torn files, %d mixed before the next command, %d mixed after it (%d roll-backs killed), "
+                "%d temporary folders left after it\n",
+                counts.kills, counts.torn, counts.mixed_before, counts.mixed_after, counts.undo_kills, counts.left_behind);
     RecordProperty("kills", counts.kills);
     RecordProperty("torn", counts.torn);
     RecordProperty("mixed_before", counts.mixed_before);
@@ -59,4 +59,5 @@ TEST(FileSetCrash, KilledCommitsTearNoFileAndTheNextCommandLeavesNoMix)
     EXPECT_EQ(counts.kills, 300);
     EXPECT_EQ(counts.torn, 0);
     EXPECT_EQ(counts.mixed_after, 0);
+    EXPECT_EQ(counts.left_behind, 0);
 }

@@ -1,4 +1,5 @@
 #include "content/file_set.hpp"
+#include "core/temp_dir.hpp"
 
 #include "fakes/faulty_files.hpp"
 #include "fakes/folder_snapshot.hpp"
@@ -291,4 +292,34 @@ TEST(FileSet, RollBackWaitsForACommitOfThisProcess)
     EXPECT_EQ(read_text(layout.target / "a.txt"), "new a");
     EXPECT_EQ(read_text(layout.target / "b.txt"), "new b");
     EXPECT_EQ(layout.backup_folders(), 0);
+}
+
+// A ".tmp" folder that a running command holds, in this process or another, is no leftover: the
+// roll-back leaves it and its journal alone; the folders that nobody holds go.
+TEST(FileSet, RollBackLeavesHeldFoldersAndRemovesStaleOnes)
+{
+    Layout layout;
+    interrupt_commit(layout);
+    const fs::path journaled = layout.backup_folder();
+    auto journal_hold = platform::real_files().try_lock(journaled);
+    ASSERT_TRUE(journal_hold && *journal_hold);
+    auto staging = core::TempDir::create_in(platform::real_files(), layout.target);
+    ASSERT_TRUE(staging);
+    const fs::path stale = layout.target / ".tmpAbC123";
+    write_text(stale / "0", "a download's staged file");
+    // not a name of ours
+    write_text(layout.target / ".tmpKept/x", "x");
+
+    ASSERT_TRUE(content::undo_interrupted_file_sets(platform::real_files(), layout.target));
+    EXPECT_EQ(read_text(layout.target / "a.txt"), "new 0");
+    EXPECT_TRUE(fs::exists(journaled / "journal"));
+    EXPECT_TRUE(fs::exists(staging->path()));
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(layout.target / ".tmpKept/x"));
+
+    journal_hold->reset();
+    ASSERT_TRUE(content::undo_interrupted_file_sets(platform::real_files(), layout.target));
+    EXPECT_EQ(read_text(layout.target / "a.txt"), "old a");
+    EXPECT_FALSE(fs::exists(journaled));
+    EXPECT_TRUE(fs::exists(staging->path()));
 }

@@ -54,25 +54,38 @@ async function stageShot(launcher, name) {
   return { path, colours };
 }
 
+// The stage once the viewer has set up: the 3D view when the page has WebGL, else the fallback.
+// Either branch is checked here; returns true when the 3D figure is there to look at.
+async function stageSettled(launcher, t) {
+  // the viewer sizes its canvas to the stage (a bare canvas is 300 x 150), or the fallback shows
+  await waitFor(
+    async () => launcher.execute("const c = document.querySelector('.skin-canvas'); return c.height !== 150 || !!document.querySelector('.skin-fallback')"),
+    { timeout: 10000, what: "3D view" },
+  );
+  await new Promise((resolve) => setTimeout(resolve, 1500));
+  const webgl = await launcher.execute("const c = document.createElement('canvas'); return !!(c.getContext('webgl2') ?? c.getContext('webgl'))");
+  const fallback = await launcher.execute("return document.querySelector('.skin-fallback')?.textContent ?? null");
+  const hidden = await launcher.execute("return document.querySelector('.skin-canvas').hidden");
+  if (webgl) {
+    assert.equal(fallback, null, "the page has WebGL, yet the stage shows the fallback");
+    assert.equal(hidden, false, "the page has WebGL, yet the canvas is hidden");
+    return true;
+  }
+  // this view has no WebGL: the fallback must stand in for the canvas
+  assert.equal(fallback, "3D benötigt WebGL");
+  assert.equal(hidden, true);
+  t.diagnostic("no WebGL in this view: the fallback was checked instead of the 3D figure");
+  return false;
+}
+
 describe("skin stage in the window", () => {
   let launcher;
   after(async () => launcher?.close());
 
-  it("draws the stored public skin as a 3D figure", async () => {
+  it("draws the stored public skin as a 3D figure", async (t) => {
     const profile = { id: "0123456789abcdef0123456789abcdef", name: "Kest_Fan", skin: SKIN, skinModel: "default" };
     launcher = await launcherWith(stateWith({ publicProfile: profile }));
-    // the viewer sizes its canvas to the stage (a bare canvas is 300 x 150), or the fallback shows
-    await waitFor(
-      async () => launcher.execute("const c = document.querySelector('.skin-canvas'); return c.height !== 150 || !!document.querySelector('.skin-fallback')"),
-      { timeout: 10000, what: "3D view" },
-    );
-    await new Promise((resolve) => setTimeout(resolve, 1500));
-    const fallback = await launcher.execute("return document.querySelector('.skin-fallback')?.textContent ?? null");
-    if (fallback !== null) {
-      // this view has no WebGL: the fallback must stand in for the canvas
-      assert.equal(fallback, "3D benötigt WebGL");
-      assert.equal(await launcher.execute("return document.querySelector('.skin-canvas').hidden"), true);
-    } else {
+    if (await stageSettled(launcher, t)) {
       const { colours } = await stageShot(launcher, "window-skin-stage.png");
       assert.ok(colours > 40, `the stage shows ${colours} colours`);
     }
@@ -123,17 +136,12 @@ describe("skin stage with a cape", () => {
   let launcher;
   after(async () => launcher?.close());
 
-  it("wears the saved banner as a cape, seen from behind on the banner page", async () => {
+  it("wears the saved banner as a cape, seen from behind on the banner page", async (t) => {
     const profile = { id: "0123456789abcdef0123456789abcdef", name: "Kest_Fan", skin: SKIN, skinModel: "default" };
     const banner = { preset: "sunset", pixels: "", revision: "5b1c1f0e-7d3a-4c1e-9a55-1f2e3d4c5b6a" };
     launcher = await launcherWith(stateWith({ publicProfile: profile, banner }));
     await launcher.execute("[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Banner').click()");
-    await waitFor(
-      async () => launcher.execute("const c = document.querySelector('.skin-canvas'); return c.height !== 150 || !!document.querySelector('.skin-fallback')"),
-      { timeout: 10000, what: "3D view" },
-    );
-    await new Promise((resolve) => setTimeout(resolve, 1500));
-    if (await launcher.execute("return !!document.querySelector('.skin-fallback')")) return;
+    if (!(await stageSettled(launcher, t))) return;
     const back = await stageShot(launcher, "window-skin-cape.png");
     assert.ok(back.colours > 40, `the stage shows ${back.colours} colours`);
   });
@@ -154,15 +162,10 @@ describe("skin stage at rest", () => {
   let launcher;
   after(async () => launcher?.close());
 
-  it("draws only when something changes, and keeps the figure through repaints around it", async () => {
+  it("draws only when something changes, and keeps the figure through repaints around it", async (t) => {
     const profile = { id: "0123456789abcdef0123456789abcdef", name: "Kest_Fan", skin: SKIN, skinModel: "default" };
     launcher = await launcherWith(stateWith({ publicProfile: profile, motion: false }));
-    await waitFor(
-      async () => launcher.execute("const c = document.querySelector('.skin-canvas'); return c.height !== 150 || !!document.querySelector('.skin-fallback')"),
-      { timeout: 10000, what: "3D view" },
-    );
-    await new Promise((resolve) => setTimeout(resolve, 1500));
-    if (await launcher.execute("return !!document.querySelector('.skin-fallback')")) return;
+    if (!(await stageSettled(launcher, t))) return;
     await launcher.execute(COUNT_DRAWS);
     await new Promise((resolve) => setTimeout(resolve, 1500));
     assert.equal(await draws(launcher), 0, "frames drawn while nothing changed");
@@ -187,16 +190,11 @@ describe("skin stage drawing only the figure's region", () => {
   let launcher;
   after(async () => launcher?.close());
 
-  it("leaves the same pixels as a frame drawn whole, also where the figure was before", async () => {
+  it("leaves the same pixels as a frame drawn whole, also where the figure was before", async (t) => {
     const profile = { id: "0123456789abcdef0123456789abcdef", name: "Kest_Fan", skin: SKIN, skinModel: "default" };
     launcher = await launcherWith(stateWith({ publicProfile: profile, motion: false, banner: { preset: "sunset", pixels: "", revision: "5b1c1f0e-7d3a-4c1e-9a55-1f2e3d4c5b6a" } }));
     await launcher.setRect({ width: 1440, height: 940 });
-    await waitFor(
-      async () => launcher.execute("const c = document.querySelector('.skin-canvas'); return c.height !== 150 || !!document.querySelector('.skin-fallback')"),
-      { timeout: 10000, what: "3D view" },
-    );
-    await new Promise((resolve) => setTimeout(resolve, 1000));
-    if (await launcher.execute("return !!document.querySelector('.skin-fallback')")) return;
+    if (!(await stageSettled(launcher, t))) return;
     const pixels = () => launcher.execute("return document.querySelector('.skin-canvas').toDataURL()");
     const key = (value) => ({ type: "key", id: "keys", actions: [{ type: "keyDown", value }, { type: "keyUp", value }] });
 

@@ -5,6 +5,25 @@ import { sleep, startLauncher, waitFor } from "./webdriver.mjs";
 
 const frame = (rect) => ({ x: rect.x, y: rect.y, width: rect.width, height: rect.height });
 
+// Sends `count` "maximize" calls inside the page, `gap` ms apart (null: all in one script tick);
+// a call without an answer after 5 s counts as lost.
+const BURST = `
+  const [count, gap, done] = arguments;
+  const calls = [];
+  (async () => {
+    for (let i = 0; i < count; i++) {
+      if (i > 0 && gap !== null) await new Promise((resolve) => setTimeout(resolve, gap));
+      const answer = window.__KEST_SHELL__.invoke("window_action", { action: "maximize" }).then((ok) => ({ ok }), (err) => ({ err }));
+      calls.push(Promise.race([answer, new Promise((resolve) => setTimeout(() => resolve({ lost: true }), 5000))]));
+    }
+    done(await Promise.all(calls));
+  })();`;
+
+// two and three calls: at once (one script tick), and 0, 50 and 150 ms apart
+const PATTERNS = [2, 3].flatMap((count) => [null, 0, 50, 150].map((gap) => ({ count, gap })));
+// each pattern five times, 40 bursts in all
+const ROUNDS = PATTERNS.length * 5;
+
 describe("window actions in a desktop with a window manager", () => {
   let launcher;
   before(async () => {
@@ -86,6 +105,27 @@ describe("window actions in a desktop with a window manager", () => {
     await action("maximize");
     await settle();
     assert.deepEqual(frame(await launcher.rect()), before);
+  });
+
+  // a frozen main thread answers no WebDriver request either
+  const bounded = (request) =>
+    Promise.race([request, sleep(15000).then(() => { throw new Error("the launcher gave no answer for 15 s"); })]);
+
+  it(`every call answers within 5 s and the toggles add up, ${ROUNDS} rounds`, async () => {
+    const before = frame(await launcher.rect());
+    let expected = await maximized();
+    for (let round = 0; round < ROUNDS; round++) {
+      const { count, gap } = PATTERNS[round % PATTERNS.length];
+      const what = `round ${round}: ${count} calls ${gap === null ? "at once" : `${gap} ms apart`}`;
+      const replies = await bounded(launcher.executeAsync(BURST, [count, gap]));
+      for (const reply of replies) {
+        assert.ok(!reply.lost, `${what}: a call got no answer within 5 s`);
+        assert.deepEqual(reply.ok, null, `${what}: ${JSON.stringify(reply)}`);
+      }
+      if (count % 2) expected = !expected;
+      await waitFor(async () => (await maximized()) === expected, { timeout: 3000, what: `${what}: maximised ${expected}` });
+      if (!expected) assert.deepEqual(frame(await launcher.rect()), before, what);
+    }
   });
 
   it("unknown actions are refused", async () => {

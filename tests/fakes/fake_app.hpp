@@ -47,52 +47,47 @@ private:
     bridge::HttpTransport m_transport;
 };
 
-// A window that keeps its frame in memory and logs every call.
+// A window under a window manager, in memory: maximising gives it the screen and keeps the frame
+// it had, which unmaximising brings back; minimising hides it.
 class FakeWindow final : public platform::Window {
 public:
+    struct Frame {
+        platform::PhysicalSize size;
+        platform::PhysicalPosition position;
+    };
+
     std::string label() const override { return "main"; }
-    void minimize() override { log.push_back("minimize"); }
+    void minimize() override { minimized = true; }
     void maximize() override
     {
-        log.push_back("maximize");
+        if (maximized)
+            return;
+        normal = {size, position};
+        size = screen.size;
+        position = screen.position;
         maximized = true;
     }
     void unmaximize() override
     {
-        log.push_back("unmaximize");
+        if (!maximized)
+            return;
+        size = normal.size;
+        position = normal.position;
         maximized = false;
     }
-    bool is_maximized() override
-    {
-        log.push_back("is_maximized");
-        return maximized;
-    }
-    platform::PhysicalSize inner_size() override
-    {
-        log.push_back("inner_size");
-        return size;
-    }
-    platform::PhysicalPosition outer_position() override
-    {
-        log.push_back("outer_position");
-        return position;
-    }
-    void set_inner_size(platform::PhysicalSize value) override
-    {
-        log.push_back("set_inner_size");
-        size = value;
-    }
-    void set_outer_position(platform::PhysicalPosition value) override
-    {
-        log.push_back("set_outer_position");
-        position = value;
-    }
-    void start_dragging() override { log.push_back("start_dragging"); }
+    bool is_maximized() override { return maximized; }
+    platform::PhysicalSize inner_size() override { return size; }
+    platform::PhysicalPosition outer_position() override { return position; }
+    void set_inner_size(platform::PhysicalSize value) override { size = value; }
+    void set_outer_position(platform::PhysicalPosition value) override { position = value; }
+    void start_dragging() override {}
 
     bool maximized = false;
+    bool minimized = false;
     platform::PhysicalSize size{1440, 940};
     platform::PhysicalPosition position{-12, 70};
-    std::vector<std::string> log;
+    Frame normal{};  // what the window manager returns to on unmaximise
+    Frame screen{{1920, 1080}, {0, 0}};
 };
 
 }  // namespace fakes

@@ -60,12 +60,21 @@ private:
 
 }  // namespace
 
-void FaultyFiles::fail_path(Op op, fs::path path, std::string text) { m_path_faults[{op, std::move(path)}] = std::move(text); }
+void FaultyFiles::fail_path(Op op, fs::path path, std::string text)
+{
+    std::scoped_lock lock(m_mutex);
+    m_path_faults[{op, std::move(path)}] = std::move(text);
+}
 
-void FaultyFiles::fail_nth(Op op, int n, std::string text) { m_faults[op] = {m_calls[op] + n, std::move(text)}; }
+void FaultyFiles::fail_nth(Op op, int n, std::string text)
+{
+    std::scoped_lock lock(m_mutex);
+    m_faults[op] = {m_calls[op] + n, std::move(text)};
+}
 
 int FaultyFiles::calls(Op op) const
 {
+    std::scoped_lock lock(m_mutex);
     const auto found = m_calls.find(op);
     return found == m_calls.end() ? 0 : found->second;
 }
@@ -79,10 +88,16 @@ const std::vector<fs::path>& FaultyFiles::paths(Op op) const
 
 bool FaultyFiles::should_fail(Op op, const fs::path& path, std::string& error)
 {
-    const int call = ++m_calls[op];
-    m_paths[op].push_back(path);
+    int call = 0;
+    {
+        std::scoped_lock lock(m_mutex);
+        call = ++m_calls[op];
+        m_paths[op].push_back(path);
+    }
+    // unlocked: a hook may look at the counts, add faults or stop this thread for a while
     if (m_hook)
         m_hook(op, path);
+    std::scoped_lock lock(m_mutex);
     if (const auto by_path = m_path_faults.find({op, path}); by_path != m_path_faults.end()) {
         error = by_path->second;
         return true;
@@ -119,10 +134,10 @@ Result<std::string> FaultyFiles::read_limited(const fs::path& path, std::uint64_
     return m_inner.read_limited(path, limit);
 }
 
-Result<fs::path> FaultyFiles::make_temp_dir(const fs::path& parent)
+Result<fs::path> FaultyFiles::make_temp_dir(const fs::path& parent, std::string_view prefix)
 {
     KEST_FAULT(Op::make_temp_dir, parent);
-    return m_inner.make_temp_dir(parent);
+    return m_inner.make_temp_dir(parent, prefix);
 }
 
 Result<fs::path> FaultyFiles::write_temp_file(const fs::path& parent, std::string_view bytes)
@@ -213,6 +228,18 @@ Result<fs::path> FaultyFiles::copy_temp_file(const fs::path& from, const fs::pat
 }
 
 Result<std::vector<platform::DirectoryEntry>> FaultyFiles::list_directory(const fs::path& path) { return m_inner.list_directory(path); }
+
+Result<std::unique_ptr<platform::FileLock>> FaultyFiles::try_lock(const fs::path& path)
+{
+    KEST_FAULT(Op::lock, path);
+    return m_inner.try_lock(path);
+}
+
+Result<std::unique_ptr<platform::FileLock>> FaultyFiles::lock_file(const fs::path& path, bool wait)
+{
+    KEST_FAULT(Op::lock, path);
+    return m_inner.lock_file(path, wait);
+}
 
 #undef KEST_FAULT
 

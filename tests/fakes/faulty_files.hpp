@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@ namespace fakes {
 
 namespace fs = std::filesystem;
 
-enum class Op { status, create_directory, read_limited, make_temp_dir, create_temp_file, write, sync, copy_file, rename, remove_file, rename_no_replace, create_file, link, link_temp_file, copy_temp_file };
+enum class Op { status, create_directory, read_limited, make_temp_dir, create_temp_file, write, sync, copy_file, rename, remove_file, rename_no_replace, create_file, link, link_temp_file, copy_temp_file, lock };
 
 class FaultyFiles final : public platform::Files {
 public:
@@ -37,7 +38,7 @@ public:
     Result<platform::EntryInfo> status(const fs::path& path) override;
     Result<void> create_directory(const fs::path& path) override;
     Result<std::string> read_limited(const fs::path& path, std::uint64_t limit) override;
-    Result<fs::path> make_temp_dir(const fs::path& parent) override;
+    Result<fs::path> make_temp_dir(const fs::path& parent, std::string_view prefix = ".tmp") override;
     Result<fs::path> write_temp_file(const fs::path& parent, std::string_view bytes) override;
     Result<std::unique_ptr<platform::TempFile>> create_temp_file(const fs::path& parent, fs::path& attempted) override;
     Result<void> write_file(const fs::path& path, std::string_view bytes) override;
@@ -52,12 +53,17 @@ public:
     Result<std::optional<fs::path>> link_temp_file(const fs::path& from, const fs::path& parent) override;
     Result<fs::path> copy_temp_file(const fs::path& from, const fs::path& parent) override;
     Result<std::vector<platform::DirectoryEntry>> list_directory(const fs::path& path) override;
+    // both counted as Op::lock
+    Result<std::unique_ptr<platform::FileLock>> try_lock(const fs::path& path) override;
+    Result<std::unique_ptr<platform::FileLock>> lock_file(const fs::path& path, bool wait) override;
 
     // Counts a call of `op`; true when it is to fail (then `error` holds the text).
     bool should_fail(Op op, const fs::path& path, std::string& error);
 
 private:
     platform::Files& m_inner;
+    // calls may come from several threads (the test tool's)
+    mutable std::mutex m_mutex;
     std::map<Op, int> m_calls;
     std::map<Op, std::pair<int, std::string>> m_faults;
     std::map<Op, std::vector<fs::path>> m_paths;

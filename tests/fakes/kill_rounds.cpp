@@ -8,9 +8,20 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace fakes {
+
+unsigned crash_seed()
+{
+    const char* given = std::getenv("KEST_CRASH_SEED");
+    const unsigned seed = given && *given ? static_cast<unsigned>(std::stoul(given)) : std::random_device{}();
+    std::printf("seed %u (KEST_CRASH_SEED=%u replays these draws)\n", seed, seed);
+    return seed;
+}
 
 bool kill_after_mark(int delay_us, const std::function<void(const std::function<void()>& mark)>& work)
 {
@@ -53,7 +64,7 @@ bool kill_after_mark(int delay_us, const std::function<void(const std::function<
 
 KillCounts kill_rounds(int rounds, int max_delay_us, const std::function<void()>& work, const std::function<int()>& inspect)
 {
-    std::mt19937 random{std::random_device{}()};
+    std::mt19937 random{crash_seed()};
     std::uniform_int_distribution<int> delay(0, max_delay_us);
     KillCounts counts;
     for (int round = 0; round < rounds; ++round) {

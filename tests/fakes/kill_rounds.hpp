@@ -12,6 +12,10 @@ struct KillCounts {
     int torn = 0;  // files found neither absent nor a whole expected version, over all kills
 };
 
+// The seed of a crash test's random draws: KEST_CRASH_SEED when it is set, which replays a
+// failing run's draws, else a fresh one. Printed either way.
+unsigned crash_seed();
+
 // Forks a child that runs `work` (which never returns) and kills it `delay_us` microseconds
 // after the child called the `mark` it is handed, so that the fork's own time does not count;
 // reaps it. False, and a test failure, when the child ended by itself or never marked.

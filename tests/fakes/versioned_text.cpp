@@ -1,6 +1,7 @@
 #include "fakes/versioned_text.hpp"
 
 #include "fakes/faulty_files.hpp"
+#include "fakes/folder_snapshot.hpp"
 #include "fakes/kill_rounds.hpp"
 
 #include <gtest/gtest.h>
@@ -89,7 +90,7 @@ InterruptedCommits kill_commits(int rounds, const fs::path& root, int files, con
     const int command_operations = operations;
     const int undo_operations = 2 * files + 2;
 
-    std::mt19937 random{std::random_device{}()};
+    std::mt19937 random{crash_seed()};
     std::uniform_int_distribution<int> after_operation(1, 2 * command_operations);
     std::uniform_int_distribution<int> after_undo_operation(1, undo_operations);
     std::uniform_int_distribution<int> delay_us(0, 300);
@@ -137,7 +138,9 @@ InterruptedCommits kill_commits(int rounds, const fs::path& root, int files, con
         counts.torn += after.torn;
         counts.mixed_after += after.mixed;
         current = std::max(current, after.lowest);
-        // what the killed processes left besides: staging folders, and backups made before a journal
+        // the roll-back removes what the killed processes left besides: staging folders, and
+        // backups made before a journal or after its removal
+        counts.left_behind += count_tmp_entries(root);
         for (const auto& entry : fs::directory_iterator(root))
             if (entry.path().filename().string().rfind(".tmp", 0) == 0)
                 fs::remove_all(entry.path());

@@ -35,6 +35,7 @@ struct InterruptedCommits {
     int torn = 0;          // over every check
     int mixed_before = 0;  // kills that left the files mixed, seen before the next command
     int mixed_after = 0;   // the same, seen after the next command's roll-back
+    int left_behind = 0;   // ".tmp" entries still there after it, over all rounds
 };
 
 // `command` is one command over the `files` files below `root`: it rolls back what a killed one
@@ -43,8 +44,7 @@ struct InterruptedCommits {
 // killed: with SIGKILL, a random moment after a file operation picked at random from its first
 // two commands (so the moments do not depend on the machine's speed, and fsyncs are left out).
 // Then it checks what the kill left; when a commit was left unfinished, kills a child's `undo`
-// the same way; runs `undo` to its end, checks again, and removes the ".tmp" folders that the
-// killed processes left besides.
+// the same way; runs `undo` to its end, checks again, and counts the ".tmp" entries left.
 InterruptedCommits kill_commits(int rounds, const std::filesystem::path& root, int files,
                                 const std::function<std::filesystem::path(int)>& path_of,
                                 const std::function<bool(platform::Files&, long version)>& command,

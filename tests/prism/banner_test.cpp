@@ -112,6 +112,13 @@ TEST(PublishBannerSelection, FailsOnForeignOrLinkedFolders)
              fs::create_directory_symlink(real, x.instances() / ("Kest-" + kUuid));
          },
          "Verknüpfungen innerhalb des Instanzpfads werden nicht unterstützt."},
+        {"linked manifest",
+         [](Exchange& x) {
+             const fs::path real = x.managed("real", kUuid);
+             fs::create_directories(x.instances() / ("Kest-" + kUuid));
+             fs::create_symlink(real / "kest-managed.json", x.instances() / ("Kest-" + kUuid) / "kest-managed.json");
+         },
+         "Verknüpfungen innerhalb des Instanzpfads werden nicht unterstützt."},
         {"broken manifest",
          [](Exchange& x) { fakes::write_text(x.instances() / ("Kest-" + kUuid) / "kest-managed.json", "{}"); },
          "missing field `owner` at line 1 column 2"},

@@ -167,6 +167,20 @@ TEST(PlanOverrideCopies, CopiesOnlyMissingConfigurationFiles)
     EXPECT_EQ(plan[1].path, "minecraft/options.txt");
 }
 
+TEST(PlanOverrideCopies, RefusesALinkedSource)
+{
+    fakes::ScratchFolder content;
+    fakes::ScratchFolder game;
+    fakes::write_text(content.path() / "config/a.json", "from pack");
+    fakes::write_text(content.path() / "elsewhere.json", "outside the overrides");
+    fs::create_symlink(content.path() / "elsewhere.json", content.path() / "config/linked.json");
+    const json instance = {{"overrides", {{{"path", "config/a.json"}}, {{"path", "config/linked.json"}}}}};
+    std::vector<prism::InstanceWrite> plan;
+    auto planned = prism::plan_override_copies(platform::real_files(), instance, content.path(), game.path(), std::nullopt, plan);
+    ASSERT_FALSE(planned);
+    EXPECT_EQ(planned.error().message, "Verknüpfungen innerhalb des Instanzpfads werden nicht unterstützt.");
+}
+
 TEST(PlanOverrideCopies, RefusesBadElements)
 {
     const struct {

@@ -1,6 +1,7 @@
 // The Prism instance writer killed with SIGKILL at random moments: every file it replaces is its
 // old or its new version, never missing and never part of one; and once the next preparation has
-// rolled back what a kill interrupted (itself killed on the way too), the files are never a mix.
+// rolled back what a kill interrupted (itself killed on the way too), the files are never a mix
+// and no temporary folder of a killed process is left.
 
 #include "fakes/folder_snapshot.hpp"
 #include "fakes/versioned_text.hpp"
@@ -40,9 +41,11 @@ TEST(InstanceFilesCrash, KilledWritesTearNoFileAndTheNextPreparationLeavesNoMix)
         },
         [&](platform::Files& files) { return static_cast<bool>(prism::undo_interrupted_writes(files, instance)); });
 
-    std::printf("instance files: %d kills, %d torn files, %d mixed before the next preparation, %d mixed after it (%d roll-backs killed)\n",
-                counts.kills, counts.torn, counts.mixed_before, counts.mixed_after, counts.undo_kills);
+    std::printf("instance files: %d kills, %d torn files, %d mixed before the next preparation, %d mixed after it (%d roll-backs killed), "
+                "%d temporary folders left after it\n",
+                counts.kills, counts.torn, counts.mixed_before, counts.mixed_after, counts.undo_kills, counts.left_behind);
     EXPECT_EQ(counts.kills, 200);
     EXPECT_EQ(counts.torn, 0);
     EXPECT_EQ(counts.mixed_after, 0);
+    EXPECT_EQ(counts.left_behind, 0);
 }

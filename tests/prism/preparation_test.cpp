@@ -365,18 +365,33 @@ TEST(PreparePrismInstance, FailureWhileBuildingANewInstanceLeavesNoFolder)
         int nth;
     } cases[] = {
         {"commit of the files", fakes::Op::rename, 3},
-        {"rename of the staging folder", fakes::Op::rename_no_replace, 1},
+        // the first is the journal's
+        {"rename of the staging folder", fakes::Op::rename_no_replace, 2},
         {"staging of a file", fakes::Op::write, 2},
+        // five files in the staging folder, then "instance.cfg" under the instance's name
+        {"commit of instance.cfg", fakes::Op::rename, 6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Preparation p;
         fakes::FaultyFiles files;
         files.fail_nth(c.op, c.nth);
+        std::vector<fs::path> renamed;
+        files.set_hook([&](fakes::Op op, const fs::path& to) {
+            if (op == c.op && files.calls(op) == c.nth)
+                renamed.push_back(to);
+        });
         auto prepared = p.prepare(files);
         ASSERT_FALSE(prepared);
         EXPECT_EQ(prepared.error().message, "Injected failure (os error 5)");
         EXPECT_EQ(p.prism_files(), (Snapshot{{"instances", "<dir>"}}));
+        ASSERT_EQ(renamed.size(), 1u);
+        if (c.op == fakes::Op::rename_no_replace) {
+            EXPECT_EQ(renamed[0], p.target());
+        }
+        if (c.nth == 6) {
+            EXPECT_EQ(renamed[0], p.target() / "instance.cfg");
+        }
     }
 }
 

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <ostream>
+
 namespace fs = std::filesystem;
 using fakes::FakeApp;
 using fakes::FakeWindow;
 using fakes::TempHome;
-using Log = std::vector<std::string>;
 
 namespace {
 
@@ -18,88 +21,88 @@ struct Frame {
     bool operator==(const Frame&) const = default;
 };
 
+std::ostream& operator<<(std::ostream& out, const Frame& f)
+{
+    return out << f.width << "x" << f.height << "+" << f.x << "+" << f.y;
+}
+
+constexpr Frame kStart{1440, 940, -12, 70};
+constexpr Frame kScreen{1920, 1080, 0, 0};
+constexpr Frame kMoved{800, 600, 5, 5};
+constexpr Frame kManagersOwn{1000, 700, 30, 30};
+
 Frame frame(const FakeWindow& window) { return {window.size.width, window.size.height, window.position.x, window.position.y}; }
 
-bool frame_saved(bridge::AppLocks& locks)
+// the frame that the restore record holds, if it is set
+std::optional<Frame> saved(bridge::AppLocks& locks)
 {
     auto record = locks.window_restore.lock("busy");
-    return record && (*record)->maximized;
+    if (!record || !(*record)->maximized)
+        return std::nullopt;
+    return Frame{(*record)->width, (*record)->height, (*record)->x, (*record)->y};
+}
+
+enum class Step {
+    Maximize,           // window_action "maximize"
+    Minimize,           // window_action "minimize"
+    ShellToggle,        // the title bar's double-click: the shell's own maximise toggle
+    UserMoves,          // the user moves and resizes the window to kMoved
+    ManagerForgets,     // the window manager would unmaximise to kManagersOwn
+};
+
+void run(const std::vector<Step>& steps, FakeApp& app, FakeWindow& window, bridge::AppLocks& locks)
+{
+    for (Step step : steps) {
+        switch (step) {
+        case Step::Maximize: ASSERT_TRUE(shell::window_action(app, window, locks, "maximize")); break;
+        case Step::Minimize: ASSERT_TRUE(shell::window_action(app, window, locks, "minimize")); break;
+        case Step::ShellToggle: window.is_maximized() ? window.unmaximize() : window.maximize(); break;
+        case Step::UserMoves:
+            window.size = {kMoved.width, kMoved.height};
+            window.position = {kMoved.x, kMoved.y};
+            break;
+        case Step::ManagerForgets: window.normal = {{kManagersOwn.width, kManagersOwn.height}, {kManagersOwn.x, kManagersOwn.y}}; break;
+        }
+    }
 }
 
 }  // namespace
 
-TEST(WindowAction, MaximizeTwiceReturnsToTheExactFrame)
+TEST(WindowAction, MaximizeTogglesWithTheSavedFrame)
 {
-    FakeApp app;
-    FakeWindow window;
-    bridge::AppLocks locks;
-    const Frame before = frame(window);
-    ASSERT_TRUE(shell::window_action(app, window, locks, "maximize"));
-    EXPECT_EQ(window.log, (Log{"is_maximized", "inner_size", "outer_position", "maximize"}));
-    EXPECT_TRUE(window.maximized);
-
-    // the window manager gives a maximised window another frame
-    window.size = {1920, 1080};
-    window.position = {0, 0};
-    window.log.clear();
-    ASSERT_TRUE(shell::window_action(app, window, locks, "maximize"));
-    EXPECT_EQ(window.log, (Log{"unmaximize", "set_inner_size", "set_outer_position"}));
-    EXPECT_FALSE(window.maximized);
-    EXPECT_EQ(frame(window), before);
-    EXPECT_FALSE(frame_saved(locks));
-}
-
-TEST(WindowAction, MaximisedByOtherMeansIsRestoredWithoutSaving)
-{
-    FakeApp app;
-    FakeWindow window;
-    bridge::AppLocks locks;
-    window.maximized = true;  // the title bar's double-click
-    ASSERT_TRUE(shell::window_action(app, window, locks, "maximize"));
-    EXPECT_EQ(window.log, (Log{"is_maximized", "unmaximize"}));
-    EXPECT_FALSE(window.maximized);
-    EXPECT_FALSE(frame_saved(locks));
-
-    // the next one saves and maximises
-    window.log.clear();
-    ASSERT_TRUE(shell::window_action(app, window, locks, "maximize"));
-    EXPECT_EQ(window.log.back(), "maximize");
-}
-
-TEST(WindowAction, RestoredByDoubleClickThenMaximizeRestoresTheSavedFrame)
-{
-    FakeApp app;
-    FakeWindow window;
-    bridge::AppLocks locks;
-    const Frame before = frame(window);
-    ASSERT_TRUE(shell::window_action(app, window, locks, "maximize"));
-    // double-click restores to some other frame; the record still holds the saved one
-    window.maximized = false;
-    window.size = {800, 600};
-    window.position = {5, 5};
-    window.log.clear();
-    ASSERT_TRUE(shell::window_action(app, window, locks, "maximize"));
-    EXPECT_EQ(window.log, (Log{"unmaximize", "set_inner_size", "set_outer_position"}));
-    EXPECT_FALSE(window.maximized);
-    EXPECT_EQ(frame(window), before);
-
-    window.log.clear();
-    ASSERT_TRUE(shell::window_action(app, window, locks, "maximize"));
-    EXPECT_TRUE(window.maximized);
-}
-
-TEST(WindowAction, MinimizeKeepsTheSavedFrame)
-{
-    FakeApp app;
-    FakeWindow window;
-    bridge::AppLocks locks;
-    const Frame before = frame(window);
-    ASSERT_TRUE(shell::window_action(app, window, locks, "maximize"));
-    ASSERT_TRUE(shell::window_action(app, window, locks, "minimize"));
-    EXPECT_EQ(window.log.back(), "minimize");
-    window.size = {1, 1};
-    ASSERT_TRUE(shell::window_action(app, window, locks, "maximize"));
-    EXPECT_EQ(frame(window), before);
+    using enum Step;
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        bool maximized;
+        Frame frame;
+        std::optional<Frame> saved;
+    } cases[] = {
+        {"a normal window is maximised and its frame saved", {Maximize}, true, kScreen, kStart},
+        {"the second maximize returns to the saved frame, not the window manager's", {Maximize, ManagerForgets, Maximize}, false,
+         kStart, std::nullopt},
+        {"maximised by the shell: unmaximised to the window manager's frame, nothing saved", {ShellToggle, ManagerForgets, Maximize},
+         false, kManagersOwn, std::nullopt},
+        {"maximised by the shell, then twice: the second saves and maximises", {ShellToggle, Maximize, Maximize}, true, kScreen, kStart},
+        {"restored by the shell after maximize: the saved frame comes back, unmaximised", {Maximize, ShellToggle, UserMoves, Maximize},
+         false, kStart, std::nullopt},
+        {"restored by the shell after maximize, then twice: maximised again", {Maximize, ShellToggle, UserMoves, Maximize, Maximize},
+         true, kScreen, kStart},
+        {"minimize keeps the saved frame", {Maximize, Minimize, ManagerForgets, Maximize}, false, kStart, std::nullopt},
+        {"minimize alone saves nothing", {Minimize}, false, kStart, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeApp app;
+        FakeWindow window;
+        bridge::AppLocks locks;
+        run(c.steps, app, window, locks);
+        EXPECT_EQ(window.maximized, c.maximized);
+        EXPECT_EQ(frame(window), c.frame);
+        EXPECT_EQ(saved(locks), c.saved);
+        EXPECT_EQ(window.minimized, std::count(c.steps.begin(), c.steps.end(), Step::Minimize) > 0);
+        EXPECT_TRUE(app.exit_codes.empty());
+    }
 }
 
 TEST(WindowAction, UnknownActionsTouchNothing)
@@ -112,7 +115,8 @@ TEST(WindowAction, UnknownActionsTouchNothing)
         auto acted = shell::window_action(app, window, locks, action);
         ASSERT_FALSE(acted);
         EXPECT_EQ(acted.error().message, "Unbekannte Fensteraktion.");
-        EXPECT_TRUE(window.log.empty());
+        EXPECT_FALSE(window.maximized || window.minimized);
+        EXPECT_EQ(frame(window), kStart);
         EXPECT_TRUE(app.exit_codes.empty());
     }
 }
@@ -126,8 +130,10 @@ TEST(WindowAction, APoisonedRecordRefusesMaximizeOnly)
     auto acted = shell::window_action(app, window, locks, "maximize");
     ASSERT_FALSE(acted);
     EXPECT_EQ(acted.error().message, "Fensterstatus ist belegt.");
-    EXPECT_TRUE(window.log.empty());
+    EXPECT_FALSE(window.maximized);
+    EXPECT_EQ(frame(window), kStart);
     EXPECT_TRUE(shell::window_action(app, window, locks, "minimize"));
+    EXPECT_TRUE(window.minimized);
 }
 
 TEST(WindowAction, CloseAsksTheApplicationToExitWith0)
@@ -137,7 +143,7 @@ TEST(WindowAction, CloseAsksTheApplicationToExitWith0)
     bridge::AppLocks locks;
     ASSERT_TRUE(shell::window_action(app, window, locks, "close"));
     EXPECT_EQ(app.exit_codes, std::vector<int>{0});
-    EXPECT_TRUE(window.log.empty());
+    EXPECT_FALSE(window.maximized || window.minimized);
 }
 
 TEST(OpenFolder, DataFolderIsCreatedThenOpened)

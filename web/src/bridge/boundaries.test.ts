@@ -27,6 +27,15 @@ describe("module boundaries", () => {
     expect(offenders.map((f) => f.path)).toEqual([]);
   });
 
+  it("lets components and hooks reach the bridge only through its context", () => {
+    // the update service is one object for the page, made once from the shell's updater
+    const service = "components/update/updates.ts";
+    const offenders = files.filter(
+      (f) => /^(components|hooks)\//.test(f.path) && f.path !== service && /import\s+\{[^}]*\}\s+from\s+["'][./]*bridge\/bridge["']/.test(f.text),
+    );
+    expect(offenders.map((f) => f.path)).toEqual([]);
+  });
+
   it("keeps logic/ free of React and of the bridge", () => {
     const offenders = files.filter(
       (f) => f.path.startsWith("logic/") && /from\s+["'](?:react(?:-dom)?(?:\/[^"']*)?|[./]*bridge(?:\/[^"']*)?)["']/.test(f.text),

@@ -1,5 +1,5 @@
 // "Dein Minecraft-Profil": who is signed in, the public skin form without sign-in, and signing out.
-import { authApi as defaultApi, type Account, type AuthApi } from "./authApi";
+import { useAuthApi, type Account } from "./authApi";
 import type { PublicProfile } from "../../logic/records";
 import { ModalDialog } from "../frame/ModalDialog";
 import { PublicSkinForm } from "./PublicSkinForm";
@@ -12,11 +12,11 @@ export interface ProfileDialogProps {
   onSignedOut: () => void;
   onNotice: (text: string) => void;
   onClose: () => void;
-  api?: AuthApi;
 }
 
 export function ProfileDialog(props: ProfileDialogProps) {
-  const { account, publicProfile, onPublicProfile, onSignedOut, onNotice, onClose, api = defaultApi } = props;
+  const { account, publicProfile, onPublicProfile, onSignedOut, onNotice, onClose } = props;
+  const api = useAuthApi();
 
   async function signOut() {
     const done = await api.signOut();
@@ -31,7 +31,7 @@ export function ProfileDialog(props: ProfileDialogProps) {
           ? `Angemeldet als ${account.name}. Dein Name und Skin werden automatisch aus deinem Minecraft-Profil geladen.`
           : "Du kannst deinen öffentlichen Skin bereits anzeigen lassen. Für den vorläufigen Spielstart meldest du dich in Prism an."}
       </p>
-      {!account && <PublicSkinForm profile={publicProfile} onChange={onPublicProfile} api={api} />}
+      {!account && <PublicSkinForm profile={publicProfile} onChange={onPublicProfile} />}
       <div className="modal-actions">
         <button type="button" className="button secondary" onClick={() => void signOut()}>
           {account ? "Abmelden" : "Zur Anmeldung"}

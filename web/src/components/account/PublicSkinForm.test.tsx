@@ -3,7 +3,7 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { useState } from "react";
 import { describe, expect, it, vi } from "vitest";
 import { BROKEN_REPLY } from "../../bridge/bridge";
-import { createAuthApi, PUBLIC_SKIN_DESKTOP_ONLY, type AuthApi } from "./authApi";
+import { PUBLIC_SKIN_DESKTOP_ONLY } from "./authApi";
 import type { PublicProfile } from "../../logic/records";
 import { recordingShell } from "../../test/recordingShell";
 import "../../test/dom";
@@ -13,12 +13,11 @@ const SKIN = "data:image/png;base64,iVBORw0KGgo=";
 const found: PublicProfile = { id: "0123456789abcdef0123456789abcdef", name: "Kest_Fan", skin: SKIN, skinModel: "slim" };
 const settle = () => act(async () => {});
 
-function Owner({ api, initial, onChange }: { api: AuthApi; initial?: PublicProfile; onChange: (p?: PublicProfile) => void }) {
+function Owner({ initial, onChange }: { initial?: PublicProfile; onChange: (p?: PublicProfile) => void }) {
   const [profile, setProfile] = useState(initial);
   return (
     <PublicSkinForm
       profile={profile}
-      api={api}
       onChange={(next) => {
         onChange(next);
         setProfile(next);
@@ -27,10 +26,10 @@ function Owner({ api, initial, onChange }: { api: AuthApi; initial?: PublicProfi
   );
 }
 
-function setup(initial?: PublicProfile, api?: AuthApi) {
-  const shell = recordingShell();
+function setup(initial?: PublicProfile, desktop = true) {
+  const shell = recordingShell({ desktop });
   const onChange = vi.fn();
-  const view = render(<Owner api={api ?? shell.api} initial={initial} onChange={onChange} />);
+  const view = render(<Owner initial={initial} onChange={onChange} />, { wrapper: shell.wrapper });
   const field = screen.getByLabelText("Minecraft-Java-Spielername") as HTMLInputElement;
   const submit = () => screen.getByRole("button", { name: /Skin laden|Skin wird geladen/ }) as HTMLButtonElement;
   const type = (text: string) => fireEvent.change(field, { target: { value: text } });
@@ -105,7 +104,7 @@ describe("PublicSkinForm", () => {
   });
 
   it("fails in the browser preview with its own text", async () => {
-    const { submit, type, onChange } = setup(undefined, createAuthApi(undefined));
+    const { submit, type, onChange } = setup(undefined, false);
     type("Kest_Fan");
     fireEvent.click(submit());
     await settle();

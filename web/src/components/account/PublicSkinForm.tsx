@@ -1,17 +1,17 @@
 // Looks up a player's public skin by name; a preview only, no sign-in.
 import { LoaderCircle } from "lucide-react";
 import { useEffect, useRef, useState, type FormEvent } from "react";
-import { authApi as defaultApi, type AuthApi } from "./authApi";
+import { useAuthApi } from "./authApi";
 import { isPlayerName } from "../../logic/account/profile";
 import type { PublicProfile } from "../../logic/records";
 
 export interface PublicSkinFormProps {
   profile: PublicProfile | undefined;
   onChange: (profile: PublicProfile | undefined) => void;
-  api?: AuthApi;
 }
 
-export function PublicSkinForm({ profile, onChange, api = defaultApi }: PublicSkinFormProps) {
+export function PublicSkinForm({ profile, onChange }: PublicSkinFormProps) {
+  const api = useAuthApi();
   const [name, setName] = useState(profile?.name ?? "");
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState("");

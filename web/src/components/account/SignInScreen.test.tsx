@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
-import { createAuthApi, REVIEW_FORM_ADDRESS, type AuthConfiguration } from "./authApi";
+import { REVIEW_FORM_ADDRESS, type AuthConfiguration } from "./authApi";
 import { recordingShell } from "../../test/recordingShell";
 import "../../test/dom";
 import { SignInScreen } from "./SignInScreen";
@@ -15,7 +15,8 @@ function setup(configuration: AuthConfiguration = configured, startError = "") {
   const onAccount = vi.fn();
   const onPreview = vi.fn();
   const view = render(
-    <SignInScreen configuration={configuration} startError={startError} onAccount={onAccount} onPreview={onPreview} api={shell.api} />,
+    <SignInScreen configuration={configuration} startError={startError} onAccount={onAccount} onPreview={onPreview} />,
+    { wrapper: shell.wrapper },
   );
   return { shell, onAccount, onPreview, view };
 }
@@ -154,8 +155,8 @@ describe("SignInScreen", () => {
         startError="Minecraft-App-Freigabe fehlt."
         onAccount={() => {}}
         onPreview={() => {}}
-        api={createAuthApi(undefined)}
       />,
+      { wrapper: recordingShell({ desktop: false }).wrapper },
     );
     const link = screen.getByRole("link", { name: /Offizielles Freigabeformular öffnen/ });
     expect([link.getAttribute("target"), link.getAttribute("rel")]).toEqual(["_blank", "noreferrer"]);

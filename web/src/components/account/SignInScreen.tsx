@@ -2,12 +2,11 @@
 import { ArrowRight, ExternalLink, LoaderCircle, ShieldCheck } from "lucide-react";
 import { useEffect, useRef, useState, type MouseEvent } from "react";
 import {
-  authApi as defaultApi,
   needsReviewLink,
   REVIEW_FORM_ADDRESS,
   type Account,
-  type AuthApi,
   type AuthConfiguration,
+  useAuthApi,
 } from "./authApi";
 import { ModalDialog } from "../frame/ModalDialog";
 import { ArtworkCarousel } from "./ArtworkCarousel";
@@ -18,7 +17,6 @@ export interface SignInScreenProps {
   startError: string;
   onAccount: (account: Account) => void;
   onPreview: () => void;
-  api?: AuthApi;
 }
 
 function MicrosoftLogo() {
@@ -32,7 +30,8 @@ function MicrosoftLogo() {
   );
 }
 
-export function SignInScreen({ configuration, startError, onAccount, onPreview, api = defaultApi }: SignInScreenProps) {
+export function SignInScreen({ configuration, startError, onAccount, onPreview }: SignInScreenProps) {
+  const api = useAuthApi();
   const [busy, setBusy] = useState(false);
   const [waiting, setWaiting] = useState(false);
   const [error, setError] = useState("");

@@ -1,6 +1,8 @@
 // The sign-in calls of the screens. In the browser preview there is no back end: each call answers
 // the way the preview needs, and a sign-in is never started.
-import { call, isDesktop, type Call } from "../../bridge/bridge";
+import { useMemo } from "react";
+import type { Call } from "../../bridge/bridge";
+import { useBridge } from "../../bridge/BridgeContext";
 import type { Value } from "../../bridge/commands";
 import { checkPublicProfile, type PublicProfile } from "../../logic/records";
 import { failure, ok, type Result } from "../../logic/result";
@@ -63,5 +65,8 @@ export function createAuthApi(call: Call | undefined): AuthApi {
 
 export const needsReviewLink = (text: string) => text.startsWith(REVIEW_NEEDED_PREFIX);
 
-/** The calls of this run: the shell's bridge in desktop mode, the preview answers otherwise. */
-export const authApi: AuthApi = createAuthApi(isDesktop ? call : undefined);
+/** The sign-in calls over the bridge in desktop mode, the preview's answers otherwise. */
+export function useAuthApi(): AuthApi {
+  const { desktop, call } = useBridge();
+  return useMemo(() => createAuthApi(desktop ? call : undefined), [desktop, call]);
+}

@@ -1,6 +1,6 @@
 // Whether the in-game mod has taken over the saved banner: `banner_status` at once and every 2.5 s.
 import { useEffect, useState, type ReactNode } from "react";
-import { call as bridgeCall, isDesktop, type Call } from "../../bridge/bridge";
+import { useBridge } from "../../bridge/BridgeContext";
 import { TRANSFER_PREVIEW, transferPhase, transferText, type TransferPhase } from "../../logic/banner/banner";
 
 export const STATUS_INTERVAL_MS = 2500;
@@ -8,11 +8,10 @@ export const STATUS_INTERVAL_MS = 2500;
 export interface BannerTransferStatusProps {
   /** The saved banner's revision; nothing shows without one. */
   revision?: string;
-  call?: Call;
-  desktop?: boolean;
 }
 
-export function BannerTransferStatus({ revision, call = bridgeCall, desktop = isDesktop }: BannerTransferStatusProps): ReactNode {
+export function BannerTransferStatus({ revision }: BannerTransferStatusProps): ReactNode {
+  const { call, desktop } = useBridge();
   const [phase, setPhase] = useState<TransferPhase>("pending");
   useEffect(() => {
     if (!desktop || !revision) return;

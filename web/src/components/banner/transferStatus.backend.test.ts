@@ -15,7 +15,8 @@ let send: (line: object) => Promise<{ ok?: unknown; err?: string }>;
 let stop: () => void;
 
 beforeAll(() => {
-  if (!existsSync(BRIDGE)) return;
+  // these cases need the real back end; a missing test tool is a failure, not a reason to skip
+  if (!existsSync(BRIDGE)) throw new Error(`the test tool ${BRIDGE} is missing: build it first (cmake --build build --target kest-bridge)`);
   root = realpathSync(mkdtempSync(join(tmpdir(), "kest-banner-")));
   const env = { PATH: process.env.PATH, HOME: join(root, "home"), XDG_DATA_HOME: join(root, "data"), XDG_RUNTIME_DIR: join(root, "run") };
   for (const dir of [env.HOME, env.XDG_DATA_HOME, env.XDG_RUNTIME_DIR]) mkdirSync(dir, { recursive: true, mode: 0o700 });
@@ -43,7 +44,7 @@ async function lineFor(file: string | null): Promise<string> {
   return transferText(transferPhase("ok" in reply ? (reply.ok as { phase?: string | null; revision?: string | null }) : null, REVISION));
 }
 
-describe.skipIf(!existsSync(BRIDGE))("transfer status against banner_status", () => {
+describe("transfer status against banner_status", () => {
   it.each([
     ["no status written yet", null, "Gespeichert · warte auf Kest Core Test 12 im Spiel"],
     ["applied for the saved revision", JSON.stringify({ phase: "applied", revision: REVISION, modVersion: "0.3.0-test.12" }), "Im Spiel übernommen · Online-Abgleich ausstehend"],

@@ -1,6 +1,6 @@
 // Content operations of the workspace on top of the root component's document and busy text.
 import { useMemo, useRef, type ReactNode } from "react";
-import { call, isDesktop } from "../../bridge/bridge";
+import { useBridge } from "../../bridge/BridgeContext";
 import { contentActions, type ContentActions, type ContentHost } from "../../logic/content/actions";
 import type { DownloadJob } from "../../logic/content/jobs";
 import { exportInstance } from "../../logic/content/modpack";
@@ -16,9 +16,10 @@ function useActions(api: LauncherApi): ContentActions {
   const current = useRef(api);
   current.current = api;
   const running = useRef(false);
+  const { desktop, call } = useBridge();
   return useMemo(() => {
     const host: ContentHost = {
-      desktop: isDesktop,
+      desktop,
       call,
       client: modrinth,
       events: window,
@@ -38,7 +39,7 @@ function useActions(api: LauncherApi): ContentActions {
       addInstance: (instance) => current.current.addInstance(instance),
     };
     return contentActions(host);
-  }, []);
+  }, [desktop, call]);
 }
 
 export interface ContentOperations {
@@ -53,6 +54,7 @@ export interface ContentOperations {
 
 export function useContentOperations(api: LauncherApi): ContentOperations {
   const actions = useActions(api);
+  const { desktop } = useBridge();
   const downloadJobs = api.downloadJobs;
   const current = useRef(api);
   current.current = api;
@@ -63,12 +65,12 @@ export function useContentOperations(api: LauncherApi): ContentOperations {
       setContentEnabled: (instance, item, enabled) => void actions.setContentEnabled(instance, [item.id], enabled),
       finishCreation: async (instance) => {
         current.current.addInstance(instance);
-        if (isDesktop && instance.content.length > 0 && !(await actions.installInstance(instance))) return;
+        if (desktop && instance.content.length > 0 && !(await actions.installInstance(instance))) return;
         current.current.showNotice(createdNotice(instance));
       },
       downloadJobs,
     }),
-    [actions, downloadJobs],
+    [actions, downloadJobs, desktop],
   );
 }
 

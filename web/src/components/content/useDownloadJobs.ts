@@ -1,13 +1,12 @@
 // The download list for the whole interface; LauncherApp owns it for the life of the page.
 import { useEffect, useReducer } from "react";
-import { isDesktop, onDownloadProgress } from "../../bridge/bridge";
+import { useBridge } from "../../bridge/BridgeContext";
 import { reduceJobs, watchDownloadJobs, type DownloadJob, type ProgressSubscription } from "../../logic/content/jobs";
 
-export function useDownloadJobs(
-  events: EventTarget = window,
-  subscribe: ProgressSubscription | undefined = isDesktop ? onDownloadProgress : undefined,
-): DownloadJob[] {
+export function useDownloadJobs(): DownloadJob[] {
+  const bridge = useBridge();
+  const subscribe: ProgressSubscription | undefined = bridge.desktop ? bridge.onDownloadProgress : undefined;
   const [jobs, dispatch] = useReducer(reduceJobs, []);
-  useEffect(() => watchDownloadJobs(events, subscribe, dispatch), [events, subscribe]);
+  useEffect(() => watchDownloadJobs(window, subscribe, dispatch), [subscribe]);
   return jobs;
 }

@@ -2,7 +2,7 @@
 // The bar and the brand carry the shell's drag-region marker (press drags, double press toggles
 // maximise); the brand lets presses through to the bar beneath.
 import { Maximize2, Minus, X } from "lucide-react";
-import { call, isDesktop } from "../../bridge/bridge";
+import { useBridge } from "../../bridge/BridgeContext";
 import type { Result } from "../../logic/result";
 import { APP_VERSION } from "../../version";
 
@@ -13,6 +13,7 @@ export interface TitleBarProps {
 }
 
 export function TitleBar({ onClose, onError, preview }: TitleBarProps) {
+  const { call, desktop } = useBridge();
   async function windowAction(action: "minimize" | "maximize") {
     const result = await call("window_action", { action });
     if (!result.ok) onError(result.message);
@@ -31,7 +32,7 @@ export function TitleBar({ onClose, onError, preview }: TitleBarProps) {
       </div>
       <div className="title-actions">
         {preview && <span className="preview-tag">PRISM-MODUS</span>}
-        {isDesktop && (
+        {desktop && (
           <div className="window-buttons">
             <button type="button" className="window-button" aria-label="Fenster minimieren" onClick={() => void windowAction("minimize")}>
               <Minus size={15} aria-hidden="true" />

@@ -1,7 +1,7 @@
 // The dialog "Mit Prism spielen": connect Prism Launcher, set the instance up there once, start it.
 import { ExternalLink, FolderOpen, LoaderCircle, Play } from "lucide-react";
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
-import { call as bridgeCall, isDesktop as desktopMode, type Call } from "../../bridge/bridge";
+import { useBridge } from "../../bridge/BridgeContext";
 import type { LauncherInstance } from "../../logic/records";
 import "./prism.css";
 
@@ -26,16 +26,14 @@ export interface PrismLaunchPanelProps {
   instance: LauncherInstance;
   /** Installs the instance's content and saves the document at once; false stops the hand-over. */
   beforeLaunch: () => Promise<boolean>;
-  /** For tests: the command bridge and the mode. */
-  call?: Call;
-  desktop?: boolean;
 }
 
 export function isSupported(instance: Pick<LauncherInstance, "version" | "loader">): boolean {
   return instance.version === "26.3" && instance.loader === "fabric";
 }
 
-export function PrismLaunchPanel({ instance, beforeLaunch, call = bridgeCall, desktop = desktopMode }: PrismLaunchPanelProps): ReactNode {
+export function PrismLaunchPanel({ instance, beforeLaunch }: PrismLaunchPanelProps): ReactNode {
+  const { call, desktop } = useBridge();
   const [heading, setHeading] = useState<string>(PRISM_TEXTS.heading);
   const [executable, setExecutable] = useState<string | null>(null);
   const [error, setError] = useState("");

@@ -29,12 +29,11 @@ function setup(overrides: Partial<LauncherSettings> = {}, props: Partial<Setting
         }}
         discordStatus="Ausgeschaltet"
         versionCount={812}
-        call={shell.call}
         {...props}
       />
     );
   }
-  render(<Owner />);
+  render(<Owner />, { wrapper: shell.wrapper });
   return { shell, changes, settings: () => current };
 }
 
@@ -162,7 +161,7 @@ describe("SettingsPage", () => {
   });
 
   it("disables the data folder in the browser preview", () => {
-    render(<SettingsPage settings={base} onChange={() => {}} discordStatus="" versionCount={0} />);
+    render(<SettingsPage settings={base} onChange={() => {}} discordStatus="" versionCount={0} />, { wrapper: recordingShell({ desktop: false }).wrapper });
     fireEvent.click(screen.getByRole("button", { name: "Dateien & Diagnose" }));
     expect(screen.getByRole("button", { name: "Öffnen" })).toHaveProperty("disabled", true);
   });

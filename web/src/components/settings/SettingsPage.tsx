@@ -13,7 +13,7 @@ import {
   type LucideIcon,
 } from "lucide-react";
 import { useRef, useState, type ChangeEvent, type ReactNode } from "react";
-import { call as bridgeCall, isDesktop, type Call } from "../../bridge/bridge";
+import { useBridge } from "../../bridge/BridgeContext";
 import {
   readSettingsFile,
   SETTINGS_FILE_NAME,
@@ -61,7 +61,6 @@ export interface SettingsPageProps {
   updatePanel?: ReactNode;
   /** The download queue of this run, shown in "Downloads". */
   downloadQueue?: ReactNode;
-  call?: Call;
 }
 
 function Switch({ label, on, onToggle }: { label: string; on: boolean; onToggle: () => void }) {
@@ -83,7 +82,8 @@ function saveDownload(settings: LauncherSettings) {
 
 export function SettingsPage(props: SettingsPageProps) {
   const { settings, onChange, discordStatus, versionCount, updatePanel, downloadQueue } = props;
-  const call = props.call ?? (isDesktop ? bridgeCall : undefined);
+  const bridge = useBridge();
+  const call = bridge.desktop ? bridge.call : undefined;
   const [categoryId, setCategoryId] = useState<CategoryId>(props.updateAvailable ? "connections" : "appearance");
   const [search, setSearch] = useState("");
   const [error, setError] = useState("");

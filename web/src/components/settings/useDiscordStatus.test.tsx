@@ -31,8 +31,9 @@ describe("useDiscordStatus", () => {
 
   function setup(enabled: boolean, loaded: boolean) {
     const shell = recordingShell();
-    const hook = renderHook(({ enabled, loaded }) => useDiscordStatus(enabled, loaded, shell.call), {
+    const hook = renderHook(({ enabled, loaded }) => useDiscordStatus(enabled, loaded), {
       initialProps: { enabled, loaded },
+      wrapper: shell.wrapper,
     });
     return { shell, hook, text: () => hook.result.current };
   }

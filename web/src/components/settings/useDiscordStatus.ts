@@ -1,6 +1,6 @@
 // Keeps the back end's presence switch in step with the setting and polls its status every 5 s.
 import { useEffect, useState } from "react";
-import { call as bridgeCall, isDesktop, type Call } from "../../bridge/bridge";
+import { useBridge } from "../../bridge/BridgeContext";
 
 export const PRESENCE_POLL_MS = 5000;
 const ERROR = "error";
@@ -22,10 +22,10 @@ export function presenceText(desktop: boolean, enabled: boolean, status: string)
   }
 }
 
-const shellCall: Call | undefined = isDesktop ? bridgeCall : undefined;
-
-/** `call` is the bridge in desktop mode, none in the browser preview (then nothing is called). */
-export function useDiscordStatus(enabled: boolean, loaded: boolean, call: Call | undefined = shellCall): string {
+/** Nothing is called in the browser preview. */
+export function useDiscordStatus(enabled: boolean, loaded: boolean): string {
+  const bridge = useBridge();
+  const call = bridge.desktop ? bridge.call : undefined;
   const [status, setStatus] = useState("waiting");
 
   useEffect(() => {

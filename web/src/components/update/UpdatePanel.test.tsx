@@ -3,6 +3,7 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { createUpdateService, UPDATE_TEXTS, type DownloadEvent, type Updater } from "../../logic/update/update";
 import "../../test/dom";
+import { recordingShell } from "../../test/recordingShell";
 import { UpdatePanel } from "./UpdatePanel";
 
 const settle = () => act(async () => {});
@@ -28,7 +29,7 @@ function scripted(check: () => Promise<{ version: string } | null> = async () =>
 
 async function panel(script = scripted(), prepare = vi.fn(async () => ({ ok: true }))) {
   const service = createUpdateService({ updater: script.updater, desktop: true });
-  render(<UpdatePanel prepare={prepare} service={service} desktop />);
+  render(<UpdatePanel prepare={prepare} service={service} />, { wrapper: recordingShell().wrapper });
   return { service, prepare, ...script };
 }
 
@@ -39,7 +40,7 @@ describe("UpdatePanel", () => {
   it("in the browser preview says where updates install and cannot check", () => {
     const script = scripted();
     const service = createUpdateService({ updater: script.updater, desktop: false });
-    render(<UpdatePanel prepare={async () => ({ ok: true })} service={service} desktop={false} />);
+    render(<UpdatePanel prepare={async () => ({ ok: true })} service={service} />, { wrapper: recordingShell({ desktop: false }).wrapper });
     expect(status()).toBe("Update-Installation ist in der Desktop-App verfügbar.");
     expect((screen.getByRole("button", { name: "Nach Updates suchen" }) as HTMLButtonElement).disabled).toBe(true);
     expect(screen.queryByRole("button", { name: "Update installieren" })).toBeNull();

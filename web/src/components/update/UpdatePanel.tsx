@@ -1,7 +1,7 @@
 // The update block of the settings page: the status line, the download bar, the check and the
 // installation behind a confirmation.
 import { useState, type ReactNode } from "react";
-import { isDesktop } from "../../bridge/bridge";
+import { useBridge } from "../../bridge/BridgeContext";
 import { UPDATE_TEXTS, type Preparation, type UpdateService } from "../../logic/update/update";
 import { ModalDialog } from "../frame/ModalDialog";
 import { updates, useUpdateStatus } from "./updates";
@@ -10,12 +10,12 @@ import "./update.css";
 export interface UpdatePanelProps {
   /** Waits for the save chain and saves the newest document. */
   prepare: Preparation;
-  /** For tests: another status and mode. */
+  /** For tests: another status. */
   service?: UpdateService;
-  desktop?: boolean;
 }
 
-export function UpdatePanel({ prepare, service = updates, desktop = isDesktop }: UpdatePanelProps): ReactNode {
+export function UpdatePanel({ prepare, service = updates }: UpdatePanelProps): ReactNode {
+  const { desktop } = useBridge();
   const status = useUpdateStatus(service);
   const [confirming, setConfirming] = useState(false);
   return (

@@ -1,5 +1,5 @@
 // The page's one update status, with the shell's updater in desktop mode.
-import { useSyncExternalStore } from "react";
+import { useEffect, useSyncExternalStore } from "react";
 import { desktopShell, isDesktop } from "../../bridge/bridge";
 import { createShellUpdater } from "../../bridge/updater";
 import { createUpdateService, type Preparation, type Updater, type UpdateService, type UpdateStatus } from "../../logic/update/update";
@@ -27,4 +27,15 @@ export function installUpdate(prepare: Preparation): Promise<void> {
 /** Subscribes a view to the shared status. */
 export function useUpdateStatus(service: UpdateService = updates): UpdateStatus {
   return useSyncExternalStore(service.subscribe, service.status, service.status);
+}
+
+export const UPDATE_CHECK_DELAY_MS = 2000;
+
+/** The unforced check two seconds after `due` turns true, and again each time it does. */
+export function useUnforcedUpdateCheck(due: boolean, service: UpdateService = updates): void {
+  useEffect(() => {
+    if (!due) return;
+    const timer = setTimeout(() => void service.checkForUpdate(false), UPDATE_CHECK_DELAY_MS);
+    return () => clearTimeout(timer);
+  }, [due, service]);
 }

@@ -1,16 +1,53 @@
 // The right-hand column: account, skin stage and the overview counts.
 import { Pencil } from "lucide-react";
-import type { BannerSelection } from "../../logic/records";
+import { useEffect, useState, type ReactNode } from "react";
+import { shownProfile, type ShownProfile } from "../../logic/account/profile";
+import { buildCapeTexture } from "../../logic/banner/draw";
+import type { BannerSelection, LauncherSettings } from "../../logic/records";
+import { AccountDisplay } from "../account/AccountDisplay";
+import { SkinStage } from "../skin/SkinStage";
 import type { LauncherApi, Page } from "./launcherApi";
-import { AccountDisplay, SkinStage } from "./slots/account";
+
+const capeTexture = (banner: BannerSelection) => buildCapeTexture(banner) ?? undefined;
+
+/** False until the frame after the first has begun: the 3D engine's load and set-up stay out of the
+ * workspace's first two frames. */
+function useAfterFirstFrames(): boolean {
+  const [after, setAfter] = useState(false);
+  useEffect(() => {
+    let second = 0;
+    const first = requestAnimationFrame(() => (second = requestAnimationFrame(() => setAfter(true))));
+    return () => {
+      cancelAnimationFrame(first);
+      cancelAnimationFrame(second);
+    };
+  }, []);
+  return after;
+}
+
+/** The 3D skin view; the viewer loads on demand, once the panel has been drawn. */
+function ProfileStage({ shown, settings, banner, back }: { shown: ShownProfile; settings: LauncherSettings; banner?: BannerSelection; back: boolean }): ReactNode {
+  const ready = useAfterFirstFrames();
+  // the stage's box holds the panel's layout meanwhile
+  if (!ready) return <div className="skin-stage" aria-hidden="true" />;
+  return (
+    <SkinStage
+      skin={shown.skin}
+      model={shown.model}
+      motion={settings.motion}
+      tracking={settings.skinTracking}
+      strength={settings.skinAnimationStrength}
+      banner={banner}
+      showBack={back}
+      capeTexture={capeTexture}
+    />
+  );
+}
 
 export function ProfilePanel({ api, page, bannerPreview }: { api: LauncherApi; page: Page; bannerPreview?: BannerSelection }) {
   const { settings, instances } = api.state;
-  const account = api.account;
-  const profile = settings.publicProfile;
-  const skin = account ? account.skin : (profile?.skin ?? settings.skin ?? null);
-  const skinModel = account?.skinModel ?? profile?.skinModel ?? "default";
-  const name = account?.name ?? profile?.name ?? "Vorschau";
+  // the skin rule, and the model left to detection when neither the account nor the profile names one
+  const shown = shownProfile(api.account, settings);
   const onBanners = page === "banners";
   const projects = instances.reduce((sum, instance) => sum + instance.content.length, 0);
   return (
@@ -21,17 +58,8 @@ export function ProfilePanel({ api, page, bannerPreview }: { api: LauncherApi; p
           <Pencil size={14} aria-hidden="true" />
         </button>
       </div>
-      <AccountDisplay account={account} name={name} />
-      <SkinStage
-        skin={skin}
-        skinModel={skinModel}
-        name={name}
-        banner={onBanners ? (bannerPreview ?? settings.banner) : settings.banner}
-        back={onBanners}
-        motion={settings.motion}
-        tracking={settings.skinTracking}
-        animationStrength={settings.skinAnimationStrength}
-      />
+      <AccountDisplay account={api.account} publicProfile={settings.publicProfile} skin={shown.skin} />
+      <ProfileStage shown={shown} settings={settings} banner={onBanners ? (bannerPreview ?? settings.banner) : settings.banner} back={onBanners} />
       <p className="profile-hint">Links / rechts ziehen zum Drehen</p>
       <button type="button" className="button secondary profile-edit" onClick={() => api.openDialog("profile")}>
         Profil anpassen

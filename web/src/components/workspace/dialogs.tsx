@@ -1,7 +1,15 @@
-// The remove and about dialogs of the workspace.
+// The workspace's dialogs: the one open dialog, and the remove and about dialogs themselves.
 import { ExternalLink } from "lucide-react";
 import { APP_VERSION } from "../../version";
+import { ProfileDialog } from "../account/ProfileDialog";
+import type { GameVersions } from "../content/gameVersions";
+import type { ContentOperations } from "../content/useContentOperations";
 import { ModalDialog } from "../frame/ModalDialog";
+import { NewInstanceDialog } from "../instance/NewInstanceDialog";
+import { beforeLaunch } from "../prism/launchStep";
+import { PrismLaunchPanel } from "../prism/PrismLaunchPanel";
+import type { LauncherApi } from "./launcherApi";
+import type { Navigation } from "./navigation";
 
 export const MODRINTH_SITE = "https://modrinth.com";
 
@@ -53,4 +61,71 @@ export function AboutDialog({ onClose }: { onClose: () => void }) {
       </div>
     </ModalDialog>
   );
+}
+
+export interface WorkspaceDialogProps {
+  api: LauncherApi;
+  navigation: Navigation;
+  content: ContentOperations;
+  versions: GameVersions;
+  /** After the profile dialog's sign-out. */
+  onSignedOut(): void;
+}
+
+/** The open dialog, if any; "launch" and "remove" only while the selected instance exists. */
+export function WorkspaceDialog({ api, navigation, content, versions, onSignedOut }: WorkspaceDialogProps) {
+  const { state } = api;
+  const { settings } = state;
+  const { dialog, dispatch } = navigation;
+  const selected = state.instances.find((instance) => instance.id === navigation.selectedId);
+  const close = () => dispatch({ type: "open-dialog", dialog: null });
+  if (dialog === "create")
+    return (
+      <NewInstanceDialog
+        versions={versions.list}
+        loading={versions.loading}
+        error={versions.error}
+        onRetry={versions.retry}
+        defaultPack={settings.defaultLumoPack}
+        snapshots={settings.snapshots}
+        defaultMemory={settings.defaultMemory}
+        defaultDisabled={settings.disabledPresetMods}
+        onClose={close}
+        onCreate={content.finishCreation}
+      />
+    );
+  if (dialog === "profile")
+    return (
+      <ProfileDialog
+        account={api.account}
+        publicProfile={settings.publicProfile}
+        onPublicProfile={(publicProfile) => api.updateSettings({ publicProfile })}
+        onSignedOut={() => {
+          onSignedOut();
+          close();
+        }}
+        onNotice={api.showNotice}
+        onClose={close}
+      />
+    );
+  if (dialog === "about") return <AboutDialog onClose={close} />;
+  if (!selected) return null;
+  if (dialog === "launch")
+    return (
+      <ModalDialog title={selected.name} onClose={close}>
+        <PrismLaunchPanel
+          instance={selected}
+          beforeLaunch={() => beforeLaunch({ installInstance: content.installInstance, changeState: api.changeState, saveNow: api.saveNow }, selected)}
+        />
+      </ModalDialog>
+    );
+  if (dialog === "remove") {
+    const remove = () => {
+      api.changeState((s) => ({ ...s, instances: s.instances.filter((instance) => instance.id !== selected.id) }));
+      dispatch({ type: "removed", id: selected.id });
+      api.showNotice("Instanz aus der Liste entfernt.");
+    };
+    return <RemoveDialog name={selected.name} onClose={close} onRemove={remove} />;
+  }
+  return null;
 }

@@ -1,5 +1,4 @@
-// What LauncherApp offers its pages, dialogs and the screens that plug into its slots.
-import { createContext, useContext } from "react";
+// What LauncherApp offers the workspace, its pages and dialogs.
 import type { Value } from "../../bridge/commands";
 import type { SearchHit } from "../../logic/catalogue";
 import type { ContentType, LauncherInstance, LauncherSettings, LauncherState } from "../../logic/records";
@@ -60,12 +59,4 @@ export interface LauncherApi {
   closeLauncher(): Promise<Result<null>>;
   /** The download list of this run, newest first (shown by the settings page). */
   downloadJobs: DownloadJob[];
-}
-
-export const LauncherContext = createContext<LauncherApi | null>(null);
-
-export function useLauncher(): LauncherApi {
-  const api = useContext(LauncherContext);
-  if (!api) throw new Error("useLauncher outside LauncherApp");
-  return api;
 }

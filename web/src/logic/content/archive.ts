@@ -11,7 +11,6 @@ import {
   MAX_OVERRIDE_BYTES,
   MAX_UNPACKED_BYTES,
   base64,
-  checkOverridesBesideFiles,
   cutName,
   isCdnAddress,
   valid,
@@ -156,7 +155,6 @@ export async function readModpackArchive(archive: Uint8Array | Blob): Promise<La
       overrides.set(path.toLowerCase(), { path, data: base64(data) });
     }
   }
-  checkOverridesBesideFiles([...overrides.values()], filePaths);
 
   const lumoPack = ESSENTIALS_NAMES.includes(index.name);
   const content: ContentItem[] = files.map((file) => {

@@ -111,6 +111,12 @@ describe("importModpackArchive", () => {
     }
   });
 
+  it("keeps an override beside a download of the same path", async () => {
+    const made = await importing(archive(index(), [{ name: "overrides/mods/Sodium.jar", data: "a" }]));
+    expect(made.content.map((item) => item.files[0]!.path)).toEqual(["mods/sodium.jar"]);
+    expect(made.overrides).toEqual([{ path: "mods/Sodium.jar", data: btoa("a") }]);
+  });
+
   it.each([
     [{ "fabric-loader": "0.16.5", neoforge: "21.1.1" }, "fabric", "0.16.5"],
     [{ neoforge: "21.1.1", forge: "52.0.1" }, "neoforge", "21.1.1"],
@@ -163,7 +169,6 @@ describe("importModpackArchive", () => {
     ["no archive at all", () => new TextEncoder().encode("just text"), INVALID_ZIP],
     ["an override leaving its folder", () => archive(index(), [{ name: "overrides/../a.txt", data: "a" }]), BAD_OVERRIDE_PATH],
     ["an override with a reserved name", () => archive(index(), [{ name: "client-overrides/config/aux.json", data: "a" }]), BAD_OVERRIDE_PATH],
-    ["an override replacing a content file", () => archive(index(), [{ name: "overrides/MODS/Sodium.jar", data: "a" }]), BAD_OVERRIDE_PATH],
     ["case-duplicate file paths", () => archive(index({ files: [packFile("mods/A.jar"), packFile("mods/a.JAR")] })), BAD_FILE_PATH],
     ["a file path leaving the instance", () => archive(index({ files: [packFile("../mods/a.jar")] })), BAD_FILE_PATH],
     ["a file with a reserved name", () => archive(index({ files: [packFile("mods/con.jar")] })), BAD_FILE_PATH],
@@ -251,23 +256,29 @@ describe("instance files", () => {
     content: [{ ...instance.content[0]!, files: [{ ...instance.content[0]!.files[0]!, ...file }] }],
   });
 
+  // the record check only: downloads and overrides meet their stricter rules when they are installed
+  it.each<[string, (instance: LauncherInstance) => LauncherInstance]>([
+    ["a download on another host", withFile({ url: "https://example.com/sodium.jar" })],
+    ["a plain-http download", withFile({ url: "http://cdn.modrinth.com/sodium.jar" })],
+    ["a content path leaving the instance", withFile({ path: "mods/../../x.jar" })],
+    ["two items with one path in other case", (i) => ({ ...i, content: [i.content[0]!, { ...i.content[0]!, id: "BBBBBBBB", files: [{ ...i.content[0]!.files[0]!, path: "MODS/sodium.jar" }] }] })],
+    ["an override over a content file", (i) => ({ ...i, overrides: [{ path: "mods/Sodium.jar", data: "" }] })],
+    ["an override with a reserved name", (i) => ({ ...i, overrides: [{ path: "config/nul", data: "" }] })],
+    ["over 2 MiB of overrides", (i) => ({ ...i, overrides: [{ path: "a.bin", data: "A".repeat(2_796_204) }] })],
+  ])("keeps %s as it is", async (_, change) => {
+    const changed = change(await exported());
+    const again = readInstanceFile(JSON.stringify(changed));
+    expect(again.content.map((item) => item.files)).toEqual(changed.content.map((item) => item.files));
+    expect(again.overrides).toEqual(changed.overrides);
+  });
+
   it.each<[string, (instance: LauncherInstance) => unknown, string]>([
-    ["a content path leaving the instance", withFile({ path: "mods/../../x.jar" }), BAD_FILE_PATH],
-    ["two items with one path in other case", (i) => ({ ...i, content: [i.content[0], { ...i.content[0], id: "BBBBBBBB", files: [{ ...i.content[0]!.files[0], path: "MODS/sodium.jar" }] }] }), BAD_FILE_PATH],
-    ["a download on another host", withFile({ url: "https://example.com/sodium.jar" }), FOREIGN_DOWNLOAD],
-    ["a plain-http download", withFile({ url: "http://cdn.modrinth.com/sodium.jar" }), FOREIGN_DOWNLOAD],
-    ["an override with a reserved name", (i) => ({ ...i, overrides: [{ path: "config/nul", data: "" }] }), BAD_OVERRIDE_PATH],
-    ["an override over a content file", (i) => ({ ...i, overrides: [{ path: "mods/Sodium.jar", data: "" }] }), BAD_OVERRIDE_PATH],
-    ["over 2 MiB of overrides", (i) => ({ ...i, overrides: [{ path: "a.bin", data: "A".repeat(2_796_204) }] }), OVERRIDES_TOO_LARGE],
     ["an id that is no UUID", (i) => ({ ...i, id: "nope" }), "Ungültiger Wert: id."],
+    ["a download address that is no URL", withFile({ url: "sodium.jar" }), "Ungültiger Wert: content[0].files[0].url."],
+    ["a checksum of 127 digits", withFile({ sha512: SHA512.slice(1) }), "Ungültiger Wert: content[0].files[0].sha512."],
   ])("refuses %s", async (_, change, message) => {
     const text = JSON.stringify(change(await exported()));
     expect(() => readInstanceFile(text)).toThrow(message);
-  });
-
-  it("accepts exactly 2 MiB of overrides", async () => {
-    const text = JSON.stringify({ ...(await exported()), overrides: [{ path: "a.bin", data: "A".repeat(2_796_200) + "AA==" }] });
-    expect(readInstanceFile(text).overrides).toHaveLength(1);
   });
 
   it("refuses a file over 5 MiB before reading it", async () => {

@@ -1,41 +1,9 @@
 // Modpack archives (".mrpack") and the interface's own instance files (".kest.json", ".lumo.json"):
 // reading them into a new instance under fixed limits, and writing the export file.
-import { isSafeRelativePath } from "../paths";
-import type { DownloadFile, LauncherInstance } from "../records";
+import type { LauncherInstance } from "../records";
 import { randomUuid } from "../state";
-import {
-  ARCHIVE_TOO_LARGE,
-  BAD_FILE_PATH,
-  BAD_OVERRIDE_PATH,
-  CONFIGURATION_TOO_LARGE,
-  FOREIGN_DOWNLOAD,
-  OVERRIDES_TOO_LARGE,
-} from "./texts";
-import {
-  MAX_ARCHIVE_BYTES,
-  MAX_INSTANCE_FILE_BYTES,
-  MAX_OVERRIDE_BYTES,
-  checkOverridesBesideFiles,
-  isCdnAddress,
-  valid,
-} from "./rules";
-
-const decodedLength = (data: string) => {
-  const padding = data.endsWith("==") ? 2 : data.endsWith("=") ? 1 : 0;
-  return Math.max(0, Math.floor((data.length * 3) / 4) - padding);
-};
-
-/** Content files: safe paths, none twice (compared in lower case), each from the CDN. */
-function checkFiles(files: readonly DownloadFile[]): Set<string> {
-  const seen = new Set<string>();
-  for (const file of files) {
-    const key = file.path.toLowerCase();
-    if (!isSafeRelativePath(file.path) || seen.has(key)) throw new Error(BAD_FILE_PATH);
-    seen.add(key);
-    if (!isCdnAddress(file.url)) throw new Error(FOREIGN_DOWNLOAD);
-  }
-  return seen;
-}
+import { ARCHIVE_TOO_LARGE, CONFIGURATION_TOO_LARGE } from "./texts";
+import { MAX_ARCHIVE_BYTES, MAX_INSTANCE_FILE_BYTES, valid } from "./rules";
 
 /**
  * Reads a modpack archive (its bytes, or a chosen file, of which only the directory, the index and
@@ -48,21 +16,12 @@ export async function importModpackArchive(archive: Uint8Array | Blob): Promise<
   return readModpackArchive(archive);
 }
 
-/** Reads an exported instance file into a new instance; held to the rules of a modpack. */
+/**
+ * Reads an exported instance file into a new instance: held to the instance record's check only;
+ * the stricter rules of downloads and overrides are the installation's.
+ */
 export function readInstanceFile(text: string): LauncherInstance {
   const record = valid(JSON.parse(text));
-  const filePaths = checkFiles(record.content.flatMap((item) => item.files));
-  const overrides = record.overrides ?? [];
-  const overridePaths = new Set<string>();
-  let overrideBytes = 0;
-  for (const override of overrides) {
-    const key = override.path.toLowerCase();
-    if (!isSafeRelativePath(override.path) || overridePaths.has(key)) throw new Error(BAD_OVERRIDE_PATH);
-    overridePaths.add(key);
-    overrideBytes += decodedLength(override.data);
-    if (overrideBytes > MAX_OVERRIDE_BYTES) throw new Error(OVERRIDES_TOO_LARGE);
-  }
-  checkOverridesBesideFiles(overrides, filePaths);
   return valid({
     ...record,
     id: randomUuid(),

@@ -1,8 +1,7 @@
 // Limits and checks that both readers of a new instance share: the modpack archive reader (loaded
 // on demand) and the instance-file reader.
 import { MODRINTH_CDN_HOST } from "../catalogue";
-import { checkLauncherInstance, type LauncherInstance, type OverrideFile } from "../records";
-import { BAD_OVERRIDE_PATH } from "./texts";
+import { checkLauncherInstance, type LauncherInstance } from "../records";
 
 export const MAX_ARCHIVE_BYTES = 64 * 1024 * 1024;
 export const MAX_ENTRIES = 10_000;
@@ -43,11 +42,6 @@ export function base64(bytes: Uint8Array): string {
   for (let at = 0; at < bytes.length; at += 8192)
     binary += String.fromCharCode.apply(null, bytes.subarray(at, at + 8192) as unknown as number[]);
   return btoa(binary);
-}
-
-/** An override may not take the place of a checked download. */
-export function checkOverridesBesideFiles(overrides: readonly OverrideFile[], filePaths: Set<string>) {
-  for (const override of overrides) if (filePaths.has(override.path.toLowerCase())) throw new Error(BAD_OVERRIDE_PATH);
 }
 
 export function valid(value: unknown): LauncherInstance {

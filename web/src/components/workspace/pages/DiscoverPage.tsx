@@ -2,7 +2,7 @@
 import { contentTypes } from "../../../logic/records";
 import { contentTypeLabels, formatCount, loaderNames, paging } from "../display";
 import type { DiscoverState, LauncherApi, SearchView } from "../launcherApi";
-import type { ContentOperations } from "../slots/content";
+import type { ContentOperations } from "../../content/useContentOperations";
 import { CatalogueCard } from "./cards";
 import { SearchField } from "./SearchField";
 import { SEARCH_PAGE_SIZE } from "../../../logic/catalogue";

@@ -1,7 +1,7 @@
 // Page "home": welcome, the last three instances and three popular modpacks.
 import { ArrowDown, Upload, Plus } from "lucide-react";
 import type { LauncherApi, Page, SearchView } from "../launcherApi";
-import type { ContentOperations, InstanceFiles } from "../slots/content";
+import type { ContentOperations, InstanceFiles } from "../../content/useContentOperations";
 import { CatalogueCard, InstanceCard } from "./cards";
 
 export interface HomePageProps {

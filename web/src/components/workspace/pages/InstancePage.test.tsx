@@ -7,7 +7,7 @@ import { defaultLauncherState } from "../../../logic/state";
 import "../../../test/dom";
 import type { ContentSort } from "../display";
 import type { LauncherApi } from "../launcherApi";
-import type { ContentOperations, InstanceFiles } from "../slots/content";
+import type { ContentOperations, InstanceFiles } from "../../content/useContentOperations";
 import { InstancePage } from "./InstancePage";
 
 const instance = (n: number): LauncherInstance => ({

@@ -1,11 +1,12 @@
 // Page "instance": hero, actions, and the tabs content and settings of one instance.
 import { ArrowLeft, Ellipsis, FolderOpen, Package, Play, Plus, Upload } from "lucide-react";
-import { call } from "../../../bridge/bridge";
+import { useBridge } from "../../../bridge/BridgeContext";
 import { fileCount } from "../../../logic/content/texts";
 import type { LauncherInstance } from "../../../logic/records";
 import { acceptedName, contentSorts, contentTypeLabels, loaderNames, sortContent, type ContentSort } from "../display";
 import type { LauncherApi, Page } from "../launcherApi";
-import { CoverUpload, type ContentOperations, type InstanceFiles } from "../slots/content";
+import { CoverUpload } from "../../instance/CoverUpload";
+import type { ContentOperations, InstanceFiles } from "../../content/useContentOperations";
 import { LANDSCAPE } from "./cards";
 
 export const NAME_MAX = 48;
@@ -29,6 +30,7 @@ export interface InstancePageProps {
 export function InstancePage(props: InstancePageProps) {
   const { api, instance, content, files, menuOpen, setMenuOpen, tab, setTab } = props;
   const busy = api.operationText !== "";
+  const { call } = useBridge();
   async function openFolder() {
     const result = await call("open_instance_folder", { instanceId: instance.id });
     if (!result.ok) api.showNotice(result.message);

@@ -1,7 +1,7 @@
 // Page "library": every instance, filtered by name.
 import { Plus, Upload } from "lucide-react";
 import type { LauncherApi } from "../launcherApi";
-import type { InstanceFiles } from "../slots/content";
+import type { InstanceFiles } from "../../content/useContentOperations";
 import { InstanceCard } from "./cards";
 import { SearchField } from "./SearchField";
 

@@ -5,7 +5,7 @@ import type { SearchHit } from "../../../logic/catalogue";
 import type { LauncherInstance } from "../../../logic/records";
 import { formatCount, loaderNames } from "../display";
 import type { LauncherApi } from "../launcherApi";
-import type { ContentOperations } from "../slots/content";
+import type { ContentOperations } from "../../content/useContentOperations";
 
 export const MODRINTH_PAGE = "https://modrinth.com";
 /** The artwork behind every default cover; the variant's class places and tints it. */
