@@ -59,6 +59,9 @@ export interface ModrinthVersion {
   dependencies: VersionDependency[];
 }
 
+/** What of an instance narrows a search. */
+export type SearchTarget = Pick<LauncherInstance, "version" | "loader">;
+
 export interface ModrinthClient {
   /** GET of an API path with Accept "application/json"; the parsed reply. */
   modrinthGet(path: string, signal?: AbortSignal): Promise<unknown>;
@@ -67,7 +70,7 @@ export interface ModrinthClient {
   searchProjects(
     query: string,
     type: ContentType,
-    instance: LauncherInstance | undefined,
+    instance: SearchTarget | undefined,
     offset: number,
     signal?: AbortSignal,
   ): Promise<SearchReply>;
@@ -75,7 +78,7 @@ export interface ModrinthClient {
   refreshContentTitles(instance: LauncherInstance): Promise<LauncherInstance>;
 }
 
-export function searchPath(query: string, type: ContentType, instance: LauncherInstance | undefined, offset: number) {
+export function searchPath(query: string, type: ContentType, instance: SearchTarget | undefined, offset: number) {
   const facets = [[`project_type:${type}`]];
   if (instance) {
     facets.push([`versions:${instance.version}`]);
