@@ -23,7 +23,8 @@ asio::awaitable<Result<std::filesystem::path>> instance_folder_to_change(platfor
     if (!folder)
         co_return folder;
     // a roll-back and the removal of what killed commands left are blocking work
-    if (auto undone = co_await core::run_blocking([&files, &folder] { return undo_interrupted_file_sets(files, *folder); }); !undone)
+    if (auto undone = co_await core::run_blocking([&files, &folder] { return undo_interrupted_file_sets(files, *folder); });
+        !undone)
         co_return std::move(undone).error();
     co_return folder;
 }

@@ -1,9 +1,9 @@
 #include "core/async_lock.hpp"
 
 #include <asio/co_spawn.hpp>
+#include <asio/experimental/awaitable_operators.hpp>
 #include <asio/io_context.hpp>
 #include <asio/steady_timer.hpp>
-#include <asio/experimental/awaitable_operators.hpp>
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -32,9 +32,8 @@ TEST(LowerHex, SpellsUuidsAndDigests)
     EXPECT_EQ(core::simple_lower(uuid), "67e5504410b1426f9247bb680e5fe0c8");
     core::Sha512Stream stream;
     stream.update("abc");
-    EXPECT_EQ(stream.finish_hex(),
-              "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a"
-              "2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f");
+    EXPECT_EQ(stream.finish_hex(), "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a"
+                                   "2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f");
 }
 
 TEST(PercentEncoded, UpperCaseDigits)

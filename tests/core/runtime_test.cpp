@@ -49,9 +49,9 @@ TEST(RunBlocking, WorkThatThrowsGivesTheTaskFailureText)
         std::function<Result<int>()> work;
         std::string pattern;
     } cases[] = {
-        {"standard exception", [] () -> Result<int> { throw std::runtime_error("disk \"gone\""); },
+        {"standard exception", []() -> Result<int> { throw std::runtime_error("disk \"gone\""); },
          R"(task \d+ panicked with message "disk \\"gone\\"")"},
-        {"anything else", [] () -> Result<int> { throw NotAnException{}; }, R"(task \d+ panicked)"},
+        {"anything else", []() -> Result<int> { throw NotAnException{}; }, R"(task \d+ panicked)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -79,8 +79,8 @@ TEST(RunBlocking, PassesTheWorksResultOrFailure)
 
 TEST(RunBlocking, EachTaskHasItsOwnId)
 {
-    const auto first = awaited([] () -> Result<int> { throw NotAnException{}; });
-    const auto second = awaited([] () -> Result<int> { throw NotAnException{}; });
+    const auto first = awaited([]() -> Result<int> { throw NotAnException{}; });
+    const auto second = awaited([]() -> Result<int> { throw NotAnException{}; });
     ASSERT_FALSE(first);
     ASSERT_FALSE(second);
     EXPECT_NE(first.error().message, second.error().message);
