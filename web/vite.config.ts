@@ -10,19 +10,24 @@ const modrinthApiOrigin = process.env.KEST_MODRINTH_API_ORIGIN ?? "https://api.m
 const modrinthCdnHost = process.env.KEST_MODRINTH_CDN_HOST ?? "cdn.modrinth.com";
 
 // Budget of the main interface script with every screen, before compression; screens' heavy
-// parts load on demand in chunks of their own.
+// parts load on demand in chunks of their own. A script over it fails the build.
 const SCRIPT_BUDGET = 300 * 1024;
 
 function scriptSize(): Plugin {
   return {
     name: "kest-script-size",
     apply: "build",
-    writeBundle(_options, bundle) {
+    generateBundle(_options, bundle) {
       for (const chunk of Object.values(bundle)) {
         if (chunk.type !== "chunk" || !chunk.isEntry) continue;
         const bytes = Buffer.byteLength(chunk.code);
-        const verdict = bytes <= SCRIPT_BUDGET ? "within" : "over";
-        console.log(`interface script ${chunk.fileName}: ${bytes} bytes before compression, ${verdict} the budget of ${SCRIPT_BUDGET}`);
+        if (bytes > SCRIPT_BUDGET) {
+          this.error(
+            `interface script ${chunk.fileName}: ${bytes} bytes before compression, ${bytes - SCRIPT_BUDGET} over the budget of ${SCRIPT_BUDGET}; ` +
+              "move what the start-up screen does not need into a chunk loaded on demand",
+          );
+        }
+        console.log(`interface script ${chunk.fileName}: ${bytes} bytes before compression, within the budget of ${SCRIPT_BUDGET}`);
       }
     },
   };

@@ -168,12 +168,16 @@ Result<void> undo_interrupted_commits(platform::Files& files, const fs::path& ro
             continue;
         const fs::path backup = root / entry.name;
         // held by a running command, of this process or another: not ours to touch
-        std::unique_ptr<platform::FileLock> claim;
-        if (!core::is_stale(files, backup, claim))
+        const auto claim = core::claim_unheld(files, backup);
+        if (!claim)
             continue;
-        // without a journal: a staging folder, or a commit that ended or had not begun
         auto journal = files.status(backup / kJournal);
-        if (journal && journal->kind != EntryKind::missing) {
+        const bool journaled = !journal || journal->kind != EntryKind::missing;
+        // without a journal: a staging folder, or a commit that ended or had not begun; without
+        // locks it may be a live one
+        if (!journaled && !claim->excludes())
+            continue;
+        if (journaled) {
             auto steps = read_journal(files, backup);
             if (!steps)
                 return fail(kept(steps.error().message, backup));

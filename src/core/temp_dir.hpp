@@ -81,28 +81,29 @@ private:
     std::unique_ptr<platform::FileLock> m_hold;
 };
 
-// Whether the folder at path is one that no live process holds: then `claim` keeps it locked
-// for the caller's clean-up. A folder that is held, gone or cannot be locked is not stale.
-inline bool is_stale(platform::Files& files, const std::filesystem::path& path, std::unique_ptr<platform::FileLock>& claim)
+// The lock on the folder at path when no live process holds it: the folder is then one that a
+// killed process left, and stays locked for the caller's clean-up. Null when it is held, gone
+// or cannot be locked. On a file system without locks the lock excludes nobody (see excludes()).
+inline std::unique_ptr<platform::FileLock> claim_unheld(platform::Files& files, const std::filesystem::path& path)
 {
     auto hold = files.try_lock(path);
-    if (!hold || !*hold)
-        return false;
-    claim = std::move(*hold);
-    return true;
+    if (!hold)
+        return nullptr;
+    return std::move(*hold);
 }
 
 // Removes the temporary folders named `prefix` and six letters or digits inside parent that no
 // live process holds: what killed processes left behind. Failures are passed over (the next
-// clean-up tries again).
+// clean-up tries again); without locks nothing tells them apart, and none is removed.
 inline void remove_stale_temp_dirs(platform::Files& files, const std::filesystem::path& parent, std::string_view prefix)
 {
     auto entries = files.list_directory(parent);
     if (!entries)
         return;
     for (const auto& entry : *entries) {
-        std::unique_ptr<platform::FileLock> claim;
-        if (entry.kind == platform::EntryKind::directory && is_temp_name(entry.name, prefix) && is_stale(files, parent / entry.name, claim))
+        if (entry.kind != platform::EntryKind::directory || !is_temp_name(entry.name, prefix))
+            continue;
+        if (auto claim = claim_unheld(files, parent / entry.name); claim && claim->excludes())
             (void)files.remove_all(parent / entry.name);
     }
 }

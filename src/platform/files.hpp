@@ -44,6 +44,8 @@ public:
 class FileLock {
 public:
     virtual ~FileLock() = default;
+    // False on a file system without locks, where holding one keeps nobody out.
+    virtual bool excludes() const { return true; }
 };
 
 // A file written in parts; closed (unsynced) by the destructor if close() was not called.

@@ -168,19 +168,29 @@ private:
 
 class PosixFileLock final : public FileLock {
 public:
-    explicit PosixFileLock(int fd) : m_fd(fd) {}
+    PosixFileLock(int fd, bool excludes) : m_fd(fd), m_excludes(excludes) {}
+    bool excludes() const override { return m_excludes; }
 
 private:
     FileDescriptor m_fd;  // closing it drops the lock
+    bool m_excludes;
 };
 
-// flock on the open descriptor; false (errno EWOULDBLOCK) when not waiting and held elsewhere.
-bool take_flock(int fd, bool wait)
+enum class Flock { taken, held, unsupported, failed };
+
+// flock on the open descriptor; `held` when not waiting and another holder has it. A file
+// system without locks is `unsupported`: the commands work there as within one process.
+Flock take_flock(int fd, bool wait)
 {
-    while (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0)
+    while (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
+        if (errno == EWOULDBLOCK && !wait)
+            return Flock::held;
+        if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL)
+            return Flock::unsupported;
         if (errno != EINTR)
-            return false;
-    return true;
+            return Flock::failed;
+    }
+    return Flock::taken;
 }
 
 class PosixFiles final : public Files {
@@ -417,11 +427,11 @@ public:
         FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (fd.get() < 0)
             return last_error();
-        if (!take_flock(fd.get(), false)) {
-            if (errno == EWOULDBLOCK)
-                return std::unique_ptr<FileLock>();
+        const Flock taken = take_flock(fd.get(), false);
+        if (taken == Flock::held)
+            return std::unique_ptr<FileLock>();
+        if (taken == Flock::failed)
             return last_error();
-        }
         // removed (or replaced) between the open and the lock: what is locked is gone
         struct stat held {};
         struct stat named {};
@@ -429,7 +439,7 @@ public:
             return last_error();
         if (held.st_dev != named.st_dev || held.st_ino != named.st_ino)
             return fail(os_error_text(ENOENT));
-        return std::unique_ptr<FileLock>(std::make_unique<PosixFileLock>(fd.release()));
+        return std::unique_ptr<FileLock>(std::make_unique<PosixFileLock>(fd.release(), taken == Flock::taken));
     }
 
     Result<std::unique_ptr<FileLock>> lock_file(const fs::path& path, bool wait) override
@@ -437,12 +447,12 @@ public:
         FileDescriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
         if (fd.get() < 0)
             return last_error();
-        if (!take_flock(fd.get(), wait)) {
-            if (!wait && errno == EWOULDBLOCK)
-                return std::unique_ptr<FileLock>();
+        const Flock taken = take_flock(fd.get(), wait);
+        if (taken == Flock::held)
+            return std::unique_ptr<FileLock>();
+        if (taken == Flock::failed)
             return last_error();
-        }
-        return std::unique_ptr<FileLock>(std::make_unique<PosixFileLock>(fd.release()));
+        return std::unique_ptr<FileLock>(std::make_unique<PosixFileLock>(fd.release(), taken == Flock::taken));
     }
 
     Result<std::unique_ptr<OutputFile>> create_file(const fs::path& path) override

@@ -83,9 +83,6 @@ public:
 // Initialises the toolkit without reading the command line; false with a reason when no display.
 bool init_gui(std::string& error);
 
-// Runs `task` on the UI thread (from any thread).
-void post_to_ui(std::function<void()> task);
-
 class WebViewApp {
 public:
     virtual ~WebViewApp() = default;

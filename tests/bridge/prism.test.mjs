@@ -9,6 +9,7 @@ import { describe, it } from "node:test";
 import { ROOT, withBridge } from "./harness.mjs";
 import { instanceDir, until, writeFiles } from "./content_fixtures.mjs";
 import { endStandIn, installStandIn, STAND_IN } from "./prism_fixtures.mjs";
+import { describeTwoPreparations } from "./two_preparations.mjs";
 
 const ID = "67e55044-10b1-426f-9247-bb680e5fe0c8";
 const FOLDER = `Kest-${ID}`;
@@ -294,3 +295,5 @@ describe("prism discovery", { concurrency: false }, () => {
     );
   });
 });
+
+describeTwoPreparations();

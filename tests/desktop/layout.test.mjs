@@ -30,13 +30,15 @@ const file = (name, sha512) => ({ path: `mods/${name}.jar`, url: `${CDN}/data/${
 const item = (id, title, status, enabled = true) => ({
   id, title, versionId: "Ver00001", versionName: "1.0.2", type: "mod", files: [file(id, "ab".repeat(64))], status, enabled,
 });
-const instance = (n, name, cover, content = []) => instanceRecord(`67e55044-10b1-426f-9247-00000000000${n}`, name, { cover, content });
+const instance = (n, name, cover, content = [], fields = {}) =>
+  instanceRecord(`67e55044-10b1-426f-9247-00000000000${n}`, name, { cover, content, ...fields });
 // one job of two files: the first arrives whole, the second fails its check
 const planned = { ...item("lithium", "Lithium", "planned"), files: [file("lithium", patternSha512(FILE_LENGTH)), file("broken", "cd".repeat(64))] };
 const instances = [
   instance(1, "Survival", "forest", [item("sodium", "Sodium", "installed"), item("iris", "Iris Shaders", "installed", false), planned]),
   instance(2, "Create Abenteuer", "alpine"),
-  instance(3, "Mondbasis", "moon"),
+  // the longest loader name with a long version: both stay readable in the sidebar
+  instance(3, "Mondbasis", "moon", [], { loader: "neoforge", version: "1.21.10" }),
 ];
 const settings = { onboardingDone: true, updateChecks: false, glass: 90, motion: true, snapshots: false, displayName: "Spieler" };
 
@@ -204,6 +206,20 @@ describe("layout in the window", () => {
   const catalogue = () =>
     waitFor(() => run("const b = [...document.querySelectorAll('.project-card .button.primary')]; return b.length === 12 && b.every((e) => e.textContent === 'Hinzufügen')"), { what: "catalogue cards" });
   const shown = (selector) => waitFor(() => run("return window.__layout.rects(arguments[0]).length > 0", selector), { what: selector });
+  // a dialog taller than the window keeps its row of buttons whole inside its visible box, also
+  // scrolled to the top, with the content passing under it
+  const actionsWhole = async (at) => {
+    const boxes = await run(`const d = [...document.querySelectorAll(".modal")].at(-1), box = d.getBoundingClientRect();
+      d.scrollTop = 0;
+      const buttons = [...d.querySelectorAll(".modal-actions:last-child .button")].map((b) => b.getBoundingClientRect());
+      const inside = buttons.length > 0 && buttons.every((r) => r.top >= box.top && r.bottom <= box.bottom && r.bottom > r.top);
+      const covered = buttons.every((r) => { const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2); return !!hit?.closest(".modal-actions"); });
+      // nothing of the content shows below the row, in the dialog's padding
+      const edge = !!document.elementFromPoint(box.left + box.width / 2, box.bottom - 4)?.closest(".modal-actions");
+      return { inside, covered, edge, scrolls: d.scrollHeight > d.clientHeight };`);
+    assert.ok(boxes.inside && boxes.covered && boxes.edge, `${at}: the dialog's buttons whole and on top ${JSON.stringify(boxes)}`);
+    return boxes;
+  };
 
   before(async () => {
     root = mkdtempSync(join(tmpdir(), "kest-layout-"));
@@ -387,6 +403,7 @@ describe("layout in the window", () => {
       assert.equal(covers.length, 3, at("covers"));
       assert.ok(covers.every((r) => r.top === covers[0].top && r.left >= dialog.left && r.right <= dialog.right), `${at("covers")}: one row ${JSON.stringify(covers)}`);
       await assertFits(at("new instance"));
+      await actionsWhole(at("new instance"));
       await shot("new-instance", size);
       await click(".version-trigger");
       await shown(".version-list [role=option]");
@@ -402,6 +419,7 @@ describe("layout in the window", () => {
       await click("button", "Bild übernehmen");
       await shown(".new-instance .cover-thumbnail");
       await assertFits(at("new instance with picture"));
+      await actionsWhole(at("new instance with picture"));
       await shot("new-instance-picture", size);
       await closeDialogs();
 

@@ -57,6 +57,24 @@ describe("the title bar under real pointer input", () => {
     });
   });
 
+  it("a double click on the maximise button toggles twice: both calls answer and the frame stays", async () => {
+    // in the top right corner the button stays under the pointer when the window maximises
+    await launcher.setRect({ x: 1920 - 1200, y: 0, width: 1200, height: 800 });
+    await sleep(300);
+    const before = frame(await launcher.rect());
+    const button = await launcher.execute(`
+      const box = document.querySelector('[aria-label="Fenster maximieren"]').getBoundingClientRect();
+      return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };`);
+    xdotool("mousemove", "--sync", before.x + button.x, before.y + button.y);
+    xdotool("click", "--repeat", 2, "--delay", 120, 1);
+    await sleep(1500);
+    assert.equal(await maximized(), false);
+    assert.deepEqual(frame(await launcher.rect()), before);
+    assert.equal(await launcher.execute("return document.querySelector('.toast')?.textContent ?? null"), null);
+    await launcher.setRect({ x: 200, y: 100, width: 1200, height: 800 });
+    await sleep(300);
+  });
+
   it("a drag from the bar moves the window by the pointer's way", async () => {
     const before = frame(await launcher.rect());
     const { x, y } = await emptyBarPoint();

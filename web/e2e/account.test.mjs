@@ -162,6 +162,22 @@ describe("first-run wizard", () => {
     assert.deepEqual(app.errors, []);
     await app.close();
   });
+
+  it("rings the heading it hands the focus to only after keyboard use", async () => {
+    const ring = (page) => page.evaluate(() => getComputedStyle(document.activeElement).outlineStyle);
+    for (const [input, finish, expected] of [
+      ["mouse", (wizard) => wizard.getByRole("button", { name: /Kest öffnen/ }).click(), "none"],
+      ["keyboard", (wizard) => wizard.getByRole("button", { name: /Kest öffnen/ }).press("Enter"), "solid"],
+    ]) {
+      const app = await openLauncher(shared.browser, shared.server.url, { desktop: false });
+      const wizard = app.page.getByRole("dialog", { name: "Kest einrichten" });
+      await wizard.getByRole("button", { name: /Weiter/ }).click();
+      await finish(wizard);
+      assert.equal(await focusOn(app.page, ".login-screen h1"), "Willkommen bei Kest.", input);
+      assert.equal(await ring(app.page), expected, input);
+      await app.close();
+    }
+  });
 });
 
 describe("settings", () => {

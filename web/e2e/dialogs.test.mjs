@@ -31,6 +31,53 @@ const focused = (page) => page.evaluate(() => document.activeElement?.getAttribu
 const backdrop = (page) =>
   page.locator(".workspace").evaluate((el) => ({ inert: el.inert, hidden: el.getAttribute("aria-hidden") }));
 
+// Tab as WebKitGTK delivers it: Shift+Tab has the key "Unidentified" (X11's ISO_Left_Tab)
+const webkitTab = (page, shiftKey) =>
+  page.evaluate((shiftKey) => {
+    const init = { key: shiftKey ? "Unidentified" : "Tab", code: "Tab", keyCode: 9, shiftKey, bubbles: true, cancelable: true };
+    (document.activeElement ?? document.body).dispatchEvent(new KeyboardEvent("keydown", init));
+  }, shiftKey);
+
+describe("the dialog frame", () => {
+  it("wraps Tab and Shift+Tab as WebKitGTK reports them, with the title bar shut off meanwhile", async () => {
+    const page = await open();
+    const titleBar = () => page.locator(".title-bar").evaluate((el) => ({ inert: el.inert, hidden: el.getAttribute("aria-hidden") }));
+    assert.deepEqual(await titleBar(), { inert: true, hidden: "true" });
+    await page.getByRole("button", { name: "Schließen" }).focus();
+    await webkitTab(page, true);
+    assert.equal(await focused(page), "Zweiten öffnen", "Shift+Tab on the first wraps to the last");
+    await webkitTab(page, false);
+    assert.equal(await focused(page), "Schließen", "Tab on the last wraps to the first");
+    // a focus that got outside comes back in
+    await page.evaluate(() => document.activeElement.blur());
+    await webkitTab(page, true);
+    assert.equal(await focused(page), "Zweiten öffnen");
+    await page.keyboard.press("Escape");
+    assert.deepEqual(await titleBar(), { inert: false, hidden: null });
+    await page.close();
+  });
+
+  it("gives the focus back to the opener however it closes", async () => {
+    const page = await open();
+    const ways = {
+      "the close button": () => page.getByRole("button", { name: "Schließen" }).click(),
+      Escape: () => page.keyboard.press("Escape"),
+      // a real press on the overlay's corner, whose default action would take the focus away
+      "a press on the overlay": () => page.mouse.click(5, 300),
+    };
+    for (const [way, close] of Object.entries(ways)) {
+      if (await page.getByRole("dialog").count() === 0) {
+        await page.getByRole("button", { name: "Ersten öffnen" }).click();
+        await page.getByRole("dialog", { name: "Erster" }).waitFor();
+      }
+      await close();
+      assert.equal(await page.getByRole("dialog").count(), 0, way);
+      assert.equal(await focused(page), "Ersten öffnen", way);
+    }
+    await page.close();
+  });
+});
+
 describe("nested dialogs", () => {
   it("focus the first enabled field; only the topmost takes Escape; focus goes back step by step", async () => {
     const page = await open();

@@ -27,15 +27,19 @@ export interface SearchState {
 export function useCatalogueSearch(client: ModrinthClient, request: SearchRequest): SearchState & { clear(): void } {
   const [state, setState] = useState<SearchState>({ results: null, total: 0, loading: false, error: "" });
   const { active, query, type, instance, offset, retry } = request;
-  const instanceKey = instance ? `${instance.id} ${instance.version} ${instance.loader}` : "";
+  // the instance counts by its ID, version and loader
+  const instanceId = instance?.id;
+  const version = instance?.version;
+  const loader = instance?.loader;
 
   useEffect(() => {
     if (!active) return;
+    const target = version === undefined || loader === undefined ? undefined : { version, loader };
     const controller = new AbortController();
     const timer = setTimeout(async () => {
       setState((s) => ({ ...s, loading: true, error: "" }));
       try {
-        const reply = await client.searchProjects(query, type, instance, offset, controller.signal);
+        const reply = await client.searchProjects(query, type, target, offset, controller.signal);
         if (controller.signal.aborted) return;
         setState({ results: reply.hits, total: reply.total_hits, loading: false, error: "" });
       } catch (reason) {
@@ -47,9 +51,7 @@ export function useCatalogueSearch(client: ModrinthClient, request: SearchReques
       clearTimeout(timer);
       controller.abort();
     };
-    // the instance counts by its ID, version and loader
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [client, active, query, type, instanceKey, offset, retry]);
+  }, [client, active, query, type, instanceId, version, loader, offset, retry]);
 
   const clear = useCallback(() => setState((s) => ({ ...s, results: null, total: 0 })), []);
   return { ...state, clear };

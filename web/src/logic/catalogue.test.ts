@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { MODRINTH_API_BASE, MODRINTH_CDN_HOST, projectVersionsPath, REQUEST_TIMEOUT_MS, searchPath } from "./catalogue";
 import { contentItem, instance } from "./fixtures/documents";
 import { fixtureSearch, modrinthFixture } from "./fixtures/modrinth";
+import { assemblePresetPack } from "./resolution";
 import { REQUEST_TIMED_OUT, TOO_MANY_REQUESTS, catalogueUnreachable } from "./messages";
 import { checkLauncherInstance, type ContentType, type LauncherInstance } from "./records";
 
@@ -51,6 +52,28 @@ describe("modrinthGet", () => {
     await vi.advanceTimersByTimeAsync(1);
     await expect(reply).rejects.toThrow(REQUEST_TIMED_OUT);
     expect(vi.getTimerCount()).toBe(0);
+  });
+
+  // WebKitGTK's fetch drops the abort reason and rejects with "Fetch is aborted"
+  it.each<[string, (client: ReturnType<typeof modrinthFixture>["client"]) => Promise<unknown>]>([
+    ["the search", (client) => client.searchProjects("sodium", "mod", fabric, 0, new AbortController().signal)],
+    ["a version lookup", (client) => client.listProjectVersions("sodium", fabric)],
+    ["the preset pack", (client) => assemblePresetPack(fabric, [], () => {}, client)],
+  ])("fails %s that outlives 15 s with its own text where the engine replaces the abort reason", async (_, start) => {
+    vi.useFakeTimers();
+    const { client } = modrinthFixture({ intercept: () => new Promise<Response>(() => {}), webkitAbort: true });
+    const reply = start(client);
+    reply.catch(() => {});
+    await vi.advanceTimersByTimeAsync(REQUEST_TIMEOUT_MS);
+    await expect(reply).rejects.toThrow(REQUEST_TIMED_OUT);
+  });
+
+  it("ends with the caller's own reason where the engine replaces it", async () => {
+    const { client } = modrinthFixture({ intercept: () => new Promise<Response>(() => {}), webkitAbort: true });
+    const controller = new AbortController();
+    const reply = client.modrinthGet("/search?query=a", controller.signal);
+    controller.abort(new DOMException("neuer", "AbortError"));
+    await expect(reply).rejects.toThrow("neuer");
   });
 
   it("ends at once when the caller's signal fires, and clears its timer", async () => {

@@ -1,5 +1,6 @@
 // Client of the Modrinth API, called from the page. Replies are outside input: they are read as
 // documented, and whatever reaches the state document passes the record checks first.
+import { withDeadline } from "./deadline";
 import { REQUEST_TIMED_OUT, TOO_MANY_REQUESTS, catalogueUnreachable } from "./messages";
 import { checkContentItem, type ContentType, type LauncherInstance } from "./records";
 
@@ -58,6 +59,9 @@ export interface ModrinthVersion {
   dependencies: VersionDependency[];
 }
 
+/** What of an instance narrows a search. */
+export type SearchTarget = Pick<LauncherInstance, "version" | "loader">;
+
 export interface ModrinthClient {
   /** GET of an API path with Accept "application/json"; the parsed reply. */
   modrinthGet(path: string, signal?: AbortSignal): Promise<unknown>;
@@ -66,7 +70,7 @@ export interface ModrinthClient {
   searchProjects(
     query: string,
     type: ContentType,
-    instance: LauncherInstance | undefined,
+    instance: SearchTarget | undefined,
     offset: number,
     signal?: AbortSignal,
   ): Promise<SearchReply>;
@@ -74,7 +78,7 @@ export interface ModrinthClient {
   refreshContentTitles(instance: LauncherInstance): Promise<LauncherInstance>;
 }
 
-export function searchPath(query: string, type: ContentType, instance: LauncherInstance | undefined, offset: number) {
+export function searchPath(query: string, type: ContentType, instance: SearchTarget | undefined, offset: number) {
   const facets = [[`project_type:${type}`]];
   if (instance) {
     facets.push([`versions:${instance.version}`]);
@@ -120,21 +124,10 @@ export function createModrinthClient(
     signal: AbortSignal | undefined,
     read: (response: Response) => Promise<T>,
   ): Promise<T> {
-    const controller = new AbortController();
-    const timer = setTimeout(
-      () => controller.abort(new DOMException(REQUEST_TIMED_OUT, "TimeoutError")),
-      REQUEST_TIMEOUT_MS,
+    // the body is read under the same deadline as the headers
+    return withDeadline(REQUEST_TIMEOUT_MS, REQUEST_TIMED_OUT, signal, async (deadline) =>
+      read(await fetchImpl(base + path, { method: "GET", headers, signal: deadline })),
     );
-    const cancel = () => controller.abort(signal?.reason);
-    if (signal?.aborted) cancel();
-    else signal?.addEventListener("abort", cancel, { once: true });
-    try {
-      // the body is read under the same deadline as the headers
-      return await read(await fetchImpl(base + path, { method: "GET", headers, signal: controller.signal }));
-    } finally {
-      clearTimeout(timer);
-      signal?.removeEventListener("abort", cancel);
-    }
   }
 
   const modrinthGet = (path: string, signal?: AbortSignal) =>

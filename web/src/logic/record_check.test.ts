@@ -82,7 +82,7 @@ describe("the document check and the schema", () => {
       try {
         expectAgreement(checkLauncherState, recordSchemas().launcherState, c.doc());
       } catch (error) {
-        throw new Error(`${c.name}: ${(error as Error).message}`);
+        throw new Error(`${c.name}: ${(error as Error).message}`, { cause: error });
       }
     }
   }, 30_000);

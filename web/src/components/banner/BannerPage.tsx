@@ -1,7 +1,7 @@
 // The banner page: ready-made capes, an own picture placed in the crop frame, the history of six,
 // the save and the mod's transfer status.
 import { Check, MoreHorizontal, RotateCw, Undo2, Upload } from "lucide-react";
-import { useEffect, useRef, useState, type ChangeEvent, type PointerEvent, type ReactNode } from "react";
+import { useCallback, useEffect, useRef, useState, type ChangeEvent, type PointerEvent, type ReactNode } from "react";
 import {
   fittedPlacement,
   dragTo,
@@ -45,9 +45,11 @@ export interface BannerPageProps {
 /** A 320 × 512 canvas of the banner, hidden from assistive technology. */
 export function BannerTile({ banner }: { banner: BannerSelection }): ReactNode {
   const canvas = useRef<HTMLCanvasElement>(null);
+  // drawn again only when the picture changes, not for a new revision of the same one
+  const { preset, pixels } = banner;
   useEffect(() => {
-    if (canvas.current) drawBanner(canvas.current, banner);
-  }, [banner.preset, banner.pixels]); // eslint-disable-line react-hooks/exhaustive-deps
+    if (canvas.current) drawBanner(canvas.current, { preset, pixels });
+  }, [preset, pixels]);
   return <canvas ref={canvas} className="banner-tile" width={320} height={512} aria-hidden="true" />;
 }
 
@@ -85,7 +87,7 @@ export function BannerPage({ banner, history, onHistoryChange, onPreview, onSave
   previewRef.current = onPreview;
   const custom = working.preset === "custom";
 
-  function choose(entry: BannerSelection) {
+  const choose = useCallback((entry: BannerSelection) => {
     const load = ++loads.current;
     setPicture(null);
     setWorking(entry);
@@ -108,14 +110,16 @@ export function BannerPage({ banner, history, onHistoryChange, onPreview, onSave
         if (url) URL.revokeObjectURL(url);
       }
     })();
-  }
+  }, []);
 
+  // the page opens on the banner it was given; leaving it makes every running load stale
+  const [opened] = useState(banner);
   useEffect(() => {
-    if (banner) choose(banner);
+    if (opened) choose(opened);
     return () => {
-      loads.current++;
+      loads.current += 1;
     };
-  }, []); // eslint-disable-line react-hooks/exhaustive-deps
+  }, [opened, choose]);
 
   async function upload(event: ChangeEvent<HTMLInputElement>) {
     const file = event.target.files?.[0];

@@ -3,6 +3,7 @@
 import { X } from "lucide-react";
 import { useEffect, useId, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
+import { isTabKey, SCREEN_SELECTOR, shutOffPage, wrapTab } from "./focusTrap";
 
 export interface ModalDialogProps {
   title: string;
@@ -12,7 +13,6 @@ export interface ModalDialogProps {
   wide?: boolean;
 }
 
-const BACKDROP = ".workspace, .login-screen";
 const FOCUSABLE =
   'button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), a[href], [tabindex="0"]';
 const INPUT_FIELD = "input:not([disabled]), textarea:not([disabled])";
@@ -40,7 +40,7 @@ export function currentOpener(): HTMLElement | null {
 }
 
 function firstHeading(): HTMLElement | null {
-  const page = document.querySelector(BACKDROP);
+  const page = document.querySelector(SCREEN_SELECTOR);
   const heading = page?.querySelector<HTMLElement>("main h1, main h2") ?? page?.querySelector<HTMLElement>("h1, h2, h3");
   if (!heading) return null;
   if (!heading.hasAttribute("tabindex")) heading.tabIndex = -1;
@@ -68,37 +68,6 @@ export function returnFocus(opener: HTMLElement | null) {
   });
 }
 
-// The page behind is shut off once per element however many dialogs are open, and gets its own
-// state back when the last of them closes, in whatever order they close.
-interface Shutter {
-  count: number;
-  inert: boolean;
-  ariaHidden: string | null;
-}
-const shutters = new Map<HTMLElement, Shutter>();
-
-function shutOff(element: HTMLElement): () => void {
-  let shutter = shutters.get(element);
-  if (!shutter) {
-    shutter = { count: 0, inert: element.inert, ariaHidden: element.getAttribute("aria-hidden") };
-    shutters.set(element, shutter);
-    element.inert = true;
-    element.setAttribute("aria-hidden", "true");
-  }
-  shutter.count += 1;
-  let released = false;
-  return () => {
-    if (released) return;
-    released = true;
-    shutter.count -= 1;
-    if (shutter.count > 0) return;
-    shutters.delete(element);
-    element.inert = shutter.inert;
-    if (shutter.ariaHidden === null) element.removeAttribute("aria-hidden");
-    else element.setAttribute("aria-hidden", shutter.ariaHidden);
-  };
-}
-
 export function ModalDialog({ title, children, onClose, wide = false }: ModalDialogProps) {
   const headingId = useId();
   const dialogRef = useRef<HTMLDivElement>(null);
@@ -109,8 +78,7 @@ export function ModalDialog({ title, children, onClose, wide = false }: ModalDia
 
   useLayoutEffect(() => {
     const dialog = dialogRef.current!;
-    const backdrop = document.querySelector<HTMLElement>(BACKDROP);
-    const release = backdrop ? shutOff(backdrop) : () => {};
+    const release = shutOffPage({ titleBar: true });
     initialFocus(dialog)?.focus();
     return () => {
       release();
@@ -128,22 +96,7 @@ export function ModalDialog({ title, children, onClose, wide = false }: ModalDia
         onCloseRef.current();
         return;
       }
-      if (event.key !== "Tab") return;
-      const focusable = focusableIn(dialog);
-      if (focusable.length === 0) {
-        event.preventDefault();
-        return;
-      }
-      const first = focusable[0]!;
-      const last = focusable[focusable.length - 1]!;
-      const active = document.activeElement;
-      if (event.shiftKey && active === first) {
-        event.preventDefault();
-        last.focus();
-      } else if (!event.shiftKey && active === last) {
-        event.preventDefault();
-        first.focus();
-      }
+      if (isTabKey(event)) wrapTab(event, dialog, focusableIn(dialog));
     }
     document.addEventListener("keydown", onKey);
     return () => document.removeEventListener("keydown", onKey);
@@ -153,7 +106,10 @@ export function ModalDialog({ title, children, onClose, wide = false }: ModalDia
     <div
       className="modal-overlay"
       onMouseDown={(event) => {
-        if (event.target === event.currentTarget) onCloseRef.current();
+        if (event.target !== event.currentTarget) return;
+        // the press's own default action would move the focus off the opener that closing gives it back to
+        event.preventDefault();
+        onCloseRef.current();
       }}
     >
       <div

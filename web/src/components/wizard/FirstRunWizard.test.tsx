@@ -14,6 +14,9 @@ function setup(overrides: Partial<LauncherSettings> = {}) {
     const [settings, setSettings] = useState<LauncherSettings>({ ...structuredClone(defaultLauncherState.settings), ...overrides });
     return (
       <>
+        <header className="title-bar">
+          <button type="button">Launcher schließen</button>
+        </header>
         <div className="login-screen">
           <button type="button">Mit Microsoft anmelden</button>
         </div>
@@ -43,6 +46,7 @@ describe("FirstRunWizard", () => {
     expect(pressed()).toEqual(["Glas"]);
     const below = document.querySelector<HTMLElement>(".login-screen")!;
     expect(below.hasAttribute("inert")).toBe(true);
+    expect(document.querySelector(".title-bar")!.hasAttribute("inert")).toBe(false);
     expect(document.activeElement?.textContent).toContain("Schwarz");
     view.unmount();
     expect(below.hasAttribute("inert")).toBe(false);
@@ -89,6 +93,10 @@ describe("FirstRunWizard", () => {
     fireEvent.keyDown(buttons.at(-1)!, { key: "Tab" });
     expect(document.activeElement).toBe(buttons[0]);
     fireEvent.keyDown(buttons[0]!, { key: "Tab", shiftKey: true });
+    expect(document.activeElement).toBe(buttons.at(-1));
+    // WebKitGTK's Shift+Tab
+    buttons[0]!.focus();
+    fireEvent.keyDown(buttons[0]!, { key: "Unidentified", code: "Tab", keyCode: 9, shiftKey: true });
     expect(document.activeElement).toBe(buttons.at(-1));
   });
 });

@@ -3,6 +3,7 @@
 import { ArrowRight, Check } from "lucide-react";
 import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
 import type { LauncherSettings } from "../../logic/records";
+import { isTabKey, shutOffPage, wrapTab } from "../frame/focusTrap";
 import { currentOpener, returnFocus } from "../frame/ModalDialog";
 import "./wizard.css";
 
@@ -18,7 +19,6 @@ export const options = [
   { key: "discordPresence", name: "Discord-Spielanzeige", description: "Deinen Launcher- und Spielstatus in Discord anzeigen." },
 ] as const;
 
-const SCREEN_BELOW = ".workspace, .login-screen";
 const FOCUSABLE = "button:not([disabled]), input:not([disabled])";
 
 export interface FirstRunWizardProps {
@@ -33,13 +33,13 @@ export function FirstRunWizard({ settings, onChange, onDone }: FirstRunWizardPro
 
   const [opener] = useState(currentOpener);
 
-  // the screen below is shut off while the wizard shows and gets its own state back afterwards
+  // the screen below is shut off while the wizard shows and gets its own state back afterwards;
+  // the title bar above the wizard's overlay stays usable with the pointer (closing, dragging), and
+  // the Tab wrap keeps the keyboard inside the wizard
   useLayoutEffect(() => {
-    const below = document.querySelector<HTMLElement>(SCREEN_BELOW);
-    const wasInert = below?.hasAttribute("inert") ?? false;
-    below?.setAttribute("inert", "");
+    const release = shutOffPage({ titleBar: false });
     return () => {
-      if (!wasInert) below?.removeAttribute("inert");
+      release();
       returnFocus(opener);
     };
   }, [opener]);
@@ -49,18 +49,8 @@ export function FirstRunWizard({ settings, onChange, onDone }: FirstRunWizardPro
   }, [step]);
 
   function keepFocus(event: KeyboardEvent) {
-    if (event.key !== "Tab" || !root.current) return;
-    const focusable = [...root.current.querySelectorAll<HTMLElement>(FOCUSABLE)];
-    if (focusable.length === 0) return;
-    const first = focusable[0]!;
-    const last = focusable.at(-1)!;
-    if (event.shiftKey && document.activeElement === first) {
-      event.preventDefault();
-      last.focus();
-    } else if (!event.shiftKey && document.activeElement === last) {
-      event.preventDefault();
-      first.focus();
-    }
+    if (!isTabKey(event) || !root.current) return;
+    wrapTab(event.nativeEvent, root.current, [...root.current.querySelectorAll<HTMLElement>(FOCUSABLE)]);
   }
 
   return (

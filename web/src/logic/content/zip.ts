@@ -148,8 +148,14 @@ function* directory(reader: Reader, count: number): Generator<Located> {
       while (extra + 4 <= extraEnd && reader.u16(extra) !== 1) extra += 4 + reader.u16(extra + 2);
       if (extra + 4 > extraEnd) broken();
       let field = extra + 4;
-      if (originalSize === 0xffffffff) (originalSize = reader.u64(field)), (field += 8);
-      if (size === 0xffffffff) (size = reader.u64(field)), (field += 8);
+      if (originalSize === 0xffffffff) {
+        originalSize = reader.u64(field);
+        field += 8;
+      }
+      if (size === 0xffffffff) {
+        size = reader.u64(field);
+        field += 8;
+      }
       if (headerOffset === 0xffffffff) headerOffset = reader.u64(field);
     }
     yield { name, size, originalSize, compression, headerOffset, nameLength };

@@ -1,6 +1,7 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { webkitAbortError } from "../fixtures/modrinth";
 import { failure, ok } from "../result";
-import { EMPTY_LIST, MANIFEST_UNREACHABLE, MANIFEST_URL, filterVersions, loadGameVersions, presetVersion, type GameVersion, type VersionSource } from "./versions";
+import { EMPTY_LIST, MANIFEST_TIMEOUT_MS, MANIFEST_UNREACHABLE, MANIFEST_URL, filterVersions, loadGameVersions, presetVersion, type GameVersion, type VersionSource } from "./versions";
 
 const manifest = {
   latest: { release: "1.21.1" },
@@ -40,6 +41,8 @@ function source(desktop: boolean, reply: unknown, fetchReply?: () => Promise<Res
 }
 
 describe("loadGameVersions", () => {
+  afterEach(() => vi.useRealTimers());
+
   it("keeps the entries with a text id and a known type, in the manifest's order", async () => {
     const desktop = source(true, ok(manifest));
     expect(await loadGameVersions(desktop)).toEqual(kept);
@@ -57,6 +60,20 @@ describe("loadGameVersions", () => {
     ["the request's own error", source(false, null, () => Promise.reject(new TypeError("Load failed"))), "Load failed"],
   ])("fails with %s", async (_, from, message) => {
     await expect(loadGameVersions(from)).rejects.toThrow(message);
+  });
+
+  it("fails a preview request that outlives 15 s with its own text where the engine replaces the abort reason", async () => {
+    vi.useFakeTimers();
+    const preview: VersionSource = {
+      desktop: false,
+      call: (async () => ok(manifest)) as never,
+      fetch: (_, init) =>
+        new Promise((_resolve, reject) => init?.signal?.addEventListener("abort", () => reject(webkitAbortError()))),
+    };
+    const reply = loadGameVersions(preview);
+    reply.catch(() => {});
+    await vi.advanceTimersByTimeAsync(MANIFEST_TIMEOUT_MS);
+    await expect(reply).rejects.toThrow(MANIFEST_UNREACHABLE);
   });
 
   it("ends the preview request with the cancel signal", async () => {

@@ -1,5 +1,6 @@
 // The Minecraft version list: loaded through the back end in desktop mode, from the game's own
 // manifest in the browser preview; searched and filtered by kind in the version picker.
+import { withDeadline } from "../deadline";
 import { errorText, type Result } from "../result";
 
 export const MANIFEST_URL = "https://piston-meta.mojang.com/mc/game/version_manifest_v2.json";
@@ -36,19 +37,11 @@ export interface VersionSource {
 }
 
 async function previewManifest(source: VersionSource, signal?: AbortSignal): Promise<unknown> {
-  const controller = new AbortController();
-  const timer = setTimeout(() => controller.abort(new DOMException(MANIFEST_UNREACHABLE, "TimeoutError")), MANIFEST_TIMEOUT_MS);
-  const cancel = () => controller.abort(signal?.reason);
-  if (signal?.aborted) cancel();
-  else signal?.addEventListener("abort", cancel, { once: true });
-  try {
-    const response = await source.fetch(MANIFEST_URL, { signal: controller.signal });
+  return withDeadline(MANIFEST_TIMEOUT_MS, MANIFEST_UNREACHABLE, signal, async (deadline) => {
+    const response = await source.fetch(MANIFEST_URL, { signal: deadline });
     if (!response.ok) throw new Error(MANIFEST_UNREACHABLE);
     return (await response.json()) as unknown;
-  } finally {
-    clearTimeout(timer);
-    signal?.removeEventListener("abort", cancel);
-  }
+  });
 }
 
 /** The kept entries of the manifest, newest first; throws the text to show. */

@@ -1,0 +1,148 @@
+#include "platform/page_calls_webkitgtk.hpp"
+
+#include "platform/gobject_ptr.hpp"
+#include "platform/navigation_webkitgtk.hpp"
+#include "platform/ui_thread.hpp"
+
+#include <openssl/rand.h>
+
+#include <atomic>
+#include <memory>
+#include <string_view>
+
+namespace platform {
+
+extern const char* const kShellBridgeScript;  // generated from page/shell_bridge.js
+
+namespace {
+
+std::string random_token()
+{
+    unsigned char bytes[24];
+    if (RAND_bytes(bytes, sizeof bytes) != 1)
+        for (auto& b : bytes)
+            b = static_cast<unsigned char>(g_random_int());
+    static const char kHex[] = "0123456789abcdef";
+    std::string token;
+    for (unsigned char b : bytes) {
+        token += kHex[b >> 4];
+        token += kHex[b & 15];
+    }
+    return token;
+}
+
+std::string js_string(const std::string& text)
+{
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default:
+            if (c < 0x20) {
+                char buffer[8];
+                g_snprintf(buffer, sizeof buffer, "\\u%04x", c);
+                out += buffer;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+// The engine's reply and the page's context, released on the UI thread once answered.
+struct PendingReply {
+    Owned<WebKitScriptMessageReply, webkit_script_message_reply_unref> reply;
+    GPtr<JSCContext> context;
+    std::atomic<bool> answered{false};
+};
+
+}  // namespace
+
+PageCalls::PageCalls(ShellHost& host) : m_host(host), m_token(random_token()) {}
+
+bool PageCalls::install(WebKitUserContentManager* content, std::string& error)
+{
+    std::string script = kShellBridgeScript;
+    if (const auto at = script.find("@TOKEN@"); at != std::string::npos)
+        script.replace(at, 7, m_token);
+    const char* allow[] = {"kest://localhost/*", nullptr};
+    const Owned<WebKitUserScript, webkit_user_script_unref> user_script(webkit_user_script_new(
+        script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr));
+    webkit_user_content_manager_add_script(content, user_script.get());
+    g_signal_connect(content, "script-message-with-reply-received::kest", G_CALLBACK(received), this);
+    if (!webkit_user_content_manager_register_script_message_handler_with_reply(content, "kest", nullptr)) {
+        error = "the script message handler could not be registered";
+        return false;
+    }
+    return true;
+}
+
+void PageCalls::attach(WebKitWebView* view, Window& window)
+{
+    m_view = view;
+    m_window = &window;
+}
+
+void PageCalls::emit(const std::string& event, const std::string& payload_json)
+{
+    std::string script = "window.__KEST_SHELL__ && window.__KEST_SHELL__.dispatch(" + js_string(event) + ", " + payload_json + "); void 0;";
+    run_on_ui([this, script = std::move(script)] {
+        webkit_web_view_evaluate_javascript(m_view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+                                            nullptr, nullptr);
+    });
+}
+
+gboolean PageCalls::received(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer self)
+{
+    auto* calls = static_cast<PageCalls*>(self);
+    PageCall call;
+    if (jsc_value_is_string(message)) {
+        g_autofree char* text = jsc_value_to_string(message);
+        const std::string_view whole = text ? text : "";
+        const auto first = whole.find('\n');
+        const auto second = first == std::string_view::npos ? first : whole.find('\n', first + 1);
+        if (second != std::string_view::npos) {
+            call.name = std::string(whole.substr(first + 1, second - first - 1));
+            call.arguments_json = std::string(whole.substr(second + 1));
+            call.from_own_page = whole.substr(0, first) == calls->m_token && is_own_page(webkit_web_view_get_uri(calls->m_view));
+        }
+    }
+    auto pending = std::make_shared<PendingReply>();
+    pending->reply.reset(webkit_script_message_reply_ref(reply));
+    pending->context.reset(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))));
+    call.reply = [pending](bool ok, std::string json) {
+        if (pending->answered.exchange(true))
+            return;
+        std::string envelope = std::string(ok ? "{\"ok\":" : "{\"err\":") + json + "}";
+        run_on_ui([pending, envelope = std::move(envelope)] {
+            GPtr<JSCValue> value(jsc_value_new_string(pending->context.get(), envelope.c_str()));
+            webkit_script_message_reply_return_value(pending->reply.get(), value.get());
+            pending->reply.reset();
+            pending->context.reset();
+        });
+    };
+    calls->dispatch(std::move(call));
+    return TRUE;
+}
+
+// One call at a time: a window operation runs the main loop until the window manager answers,
+// and a call that arrives meanwhile starts only after it, in the order the calls came.
+void PageCalls::dispatch(PageCall call)
+{
+    m_pending.push_back(std::move(call));
+    if (m_dispatching)
+        return;
+    m_dispatching = true;
+    while (!m_pending.empty()) {
+        PageCall next = std::move(m_pending.front());
+        m_pending.pop_front();
+        m_host.call(std::move(next), *m_window);
+    }
+    m_dispatching = false;
+}
+
+}  // namespace platform
