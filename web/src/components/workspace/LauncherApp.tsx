@@ -35,13 +35,8 @@ export function LauncherApp({ store, modrinth = defaultModrinth }: LauncherAppPr
   const { account, prismMode } = signIn;
   const screens = useScreens();
   const { phase, gate } = useStartupGate({
-    loadError: doc.loadError !== "",
-    loaded,
-    configured: signIn.configured,
-    restoring: signIn.restoring,
-    signedIn: account !== null,
-    prismMode,
-    screens: screens !== undefined,
+    loadError: doc.loadError !== "", loaded, configured: signIn.configured, restoring: signIn.restoring,
+    signedIn: account !== null, prismMode, screens: screens !== undefined,
   });
   const navigation = useNavigation();
   const { dispatch, openInstance } = navigation;
