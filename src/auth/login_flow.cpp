@@ -106,7 +106,7 @@ asio::awaitable<void> write_callback_reply(asio::ip::tcp::socket& socket, Callba
 }
 
 Result<std::shared_ptr<PendingLogin>> prepare_login(const asio::any_io_executor& executor, const std::string& client_id,
-                                                     std::uint64_t generation, std::string& address)
+                                                    std::uint64_t generation, std::string& address)
 {
     asio::ip::tcp::acceptor listener(executor);
     asio::error_code error;
@@ -135,19 +135,21 @@ Result<std::shared_ptr<PendingLogin>> prepare_login(const asio::any_io_executor&
     if (!url)
         return std::move(url).error();
     address = std::move(*url);
-    return std::make_shared<PendingLogin>(PendingLogin{std::move(listener), client_id, code_verifier,
-                                                       core::hyphenated_lower(*state), redirect_uri, {}, generation});
+    return std::make_shared<PendingLogin>(PendingLogin{
+        std::move(listener), client_id, code_verifier, core::hyphenated_lower(*state), redirect_uri, {}, generation});
 }
 
 // The code for the tokens: access token and refresh token.
 asio::awaitable<Result<std::pair<std::string, std::string>>> exchange_authorization_code(http::Client& client,
-                                                                                          const PendingLogin& pending,
-                                                                                          const std::string& code)
+                                                                                         const PendingLogin& pending,
+                                                                                         const std::string& code)
 {
     auto url = http::Url::parse(std::string(core::build::kMicrosoftOAuthBase) + "/token");
     if (!url)
         co_return fail("Verbindung zu Microsoft unterbrochen.");
-    http::Request request{http::Request::Method::post, &*url, {"Content-Type: application/x-www-form-urlencoded"},
+    http::Request request{http::Request::Method::post,
+                          &*url,
+                          {"Content-Type: application/x-www-form-urlencoded"},
                           core::form_urlencode({{"grant_type", "authorization_code"},
                                                 {"client_id", pending.client_id},
                                                 {"code", code},

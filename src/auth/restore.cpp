@@ -26,7 +26,9 @@ asio::awaitable<Result<json>> refresh_microsoft_session(http::Client& client, co
     auto url = http::Url::parse(std::string(core::build::kMicrosoftOAuthBase) + "/token");
     if (!url)
         co_return fail("Die Sitzung konnte nicht erneuert werden. Bitte Internetverbindung prüfen.");
-    http::Request request{http::Request::Method::post, &*url, {"Content-Type: application/x-www-form-urlencoded"},
+    http::Request request{http::Request::Method::post,
+                          &*url,
+                          {"Content-Type: application/x-www-form-urlencoded"},
                           core::form_urlencode({{"grant_type", "refresh_token"},
                                                 {"client_id", client_id},
                                                 {"refresh_token", refresh_token},

@@ -8,9 +8,8 @@ namespace http = core::http;
 
 Result<http::Client> auth_http_client(const http::HttpTransport& transport)
 {
-    auto client = http::Client::build(
-        http::Settings{.user_agent = kUserAgent, .timeout_seconds = kRequestTimeoutSeconds},
-        transport);
+    auto client = http::Client::build(http::Settings{.user_agent = kUserAgent, .timeout_seconds = kRequestTimeoutSeconds},
+                                      transport);
     if (!client)
         return message_error(kNetworkNotReady);
     return client;

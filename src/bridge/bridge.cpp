@@ -12,10 +12,7 @@ constexpr const char* kUnexpected = "Unerwarteter Fehler im Launcher.";
 
 std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-asio::awaitable<void> answer(AsyncBody body, AsyncCall call, Responder respond)
-{
-    respond(co_await body(std::move(call)));
-}
+asio::awaitable<void> answer(AsyncBody body, AsyncCall call, Responder respond) { respond(co_await body(std::move(call))); }
 
 }  // namespace
 
@@ -39,7 +36,10 @@ platform::FileDialog& App::file_dialog()
 
 Reply null_reply() { return Reply{"null"}; }
 Reply json_reply(const json& value) { return Reply{dump(value)}; }
-Reply record_reply(const ordered_json& value) { return Reply{value.dump(-1, ' ', false, ordered_json::error_handler_t::replace)}; }
+Reply record_reply(const ordered_json& value)
+{
+    return Reply{value.dump(-1, ' ', false, ordered_json::error_handler_t::replace)};
+}
 Reply text_reply(std::string_view text) { return Reply{dump(json(std::string(text)))}; }
 
 Args::Args(std::string command, json arguments) : m_command(std::move(command)), m_arguments(std::move(arguments)) {}
@@ -108,8 +108,8 @@ Result<std::vector<std::string>> Args::texts(std::string_view key) const
     });
 }
 
-bool invoke_handler(std::span<const CommandRow> table, std::string_view name, json arguments, App& app,
-                    platform::Window* window, Shared& shared, const Responder& respond)
+bool invoke_handler(std::span<const CommandRow> table, std::string_view name, json arguments, App& app, platform::Window* window,
+                    Shared& shared, const Responder& respond)
 {
     for (const auto& row : table) {
         if (row.name != name)

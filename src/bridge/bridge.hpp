@@ -44,8 +44,8 @@ struct Reply {
 };
 
 Reply null_reply();
-Reply json_reply(const json& value);                // loose values: keys sorted
-Reply record_reply(const ordered_json& value);      // records: field order
+Reply json_reply(const json& value);            // loose values: keys sorted
+Reply record_reply(const ordered_json& value);  // records: field order
 Reply text_reply(std::string_view text);
 
 using CommandResult = Result<Reply>;
@@ -84,7 +84,8 @@ public:
     Result<std::vector<std::string>> texts(std::string_view key) const;
     // An array; `element` reads one element or gives the reason it doesn't fit.
     template <typename T>
-    Result<std::vector<T>> list(std::string_view key, const std::function<std::optional<T>(const json&, std::string& reason)>& element) const
+    Result<std::vector<T>> list(std::string_view key,
+                                const std::function<std::optional<T>(const json&, std::string& reason)>& element) const
     {
         auto array = member(key);
         if (!array)
@@ -141,7 +142,7 @@ using Responder = std::function<void(const CommandResult&)>;
 
 // True when `name` is a row of `table`; the call is then answered through `respond`,
 // at once for a synchronous command, later from a task for an asynchronous one.
-bool invoke_handler(std::span<const CommandRow> table, std::string_view name, json arguments, App& app,
-                    platform::Window* window, Shared& shared, const Responder& respond);
+bool invoke_handler(std::span<const CommandRow> table, std::string_view name, json arguments, App& app, platform::Window* window,
+                    Shared& shared, const Responder& respond);
 
 }  // namespace bridge

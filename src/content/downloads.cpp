@@ -59,14 +59,15 @@ bool is_cdn_address(const http::Url& url)
 
 bool is_sha512_text(std::string_view text)
 {
-    return text.size() == 128 &&
-           std::all_of(text.begin(), text.end(), [](char c) { return core::hex_digit_value(static_cast<unsigned char>(c)) >= 0; });
+    return text.size() == 128 && std::all_of(text.begin(), text.end(),
+                                             [](char c) { return core::hex_digit_value(static_cast<unsigned char>(c)) >= 0; });
 }
 
-DownloadSink::DownloadSink(platform::Files& files, BlockPipeline& pipeline, fs::path staged, const http::Url& url, std::string job_id,
-                           std::size_t index, const DownloadLimits& limits, std::uint64_t& job_bytes, Progress progress, Clock clock)
-    : m_files(files), m_pipeline(pipeline), m_staged(std::move(staged)), m_url(url), m_job_id(std::move(job_id)), m_index(index), m_limits(limits),
-      m_job_bytes(job_bytes), m_progress(std::move(progress)), m_clock(std::move(clock))
+DownloadSink::DownloadSink(platform::Files& files, BlockPipeline& pipeline, fs::path staged, const http::Url& url,
+                           std::string job_id, std::size_t index, const DownloadLimits& limits, std::uint64_t& job_bytes,
+                           Progress progress, Clock clock)
+    : m_files(files), m_pipeline(pipeline), m_staged(std::move(staged)), m_url(url), m_job_id(std::move(job_id)), m_index(index),
+      m_limits(limits), m_job_bytes(job_bytes), m_progress(std::move(progress)), m_clock(std::move(clock))
 {
 }
 
@@ -143,9 +144,7 @@ public:
             return staging.error();
         m_staging.emplace(std::move(*staging));
         auto client = http::Client::build(
-            http::Settings{.user_agent = core::build::kUserAgent,
-                           .timeout_seconds = kRequestTimeoutSeconds,
-                           .https_only = true},
+            http::Settings{.user_agent = core::build::kUserAgent, .timeout_seconds = kRequestTimeoutSeconds, .https_only = true},
             m_app.transport());
         if (!client)
             return client.error();
@@ -221,8 +220,8 @@ private:
 
 }  // namespace
 
-asio::awaitable<Result<void>> download_job(bridge::App& app, fs::path instance_folder, std::string job_id, std::vector<DownloadFile> files,
-                                           DownloadLimits limits)
+asio::awaitable<Result<void>> download_job(bridge::App& app, fs::path instance_folder, std::string job_id,
+                                           std::vector<DownloadFile> files, DownloadLimits limits)
 {
     Job job(app, std::move(instance_folder), std::move(job_id), limits);
     if (auto opened = job.open(); !opened)

@@ -31,8 +31,8 @@ std::optional<DownloadFile> read_download_file(const json& item, std::string& re
 
 struct DownloadLimits {
     std::size_t files = 5000;
-    std::uint64_t file_bytes = 134'217'728;    // 128 MiB
-    std::uint64_t job_bytes = 2'147'483'648;   // 2 GiB
+    std::uint64_t file_bytes = 134'217'728;   // 128 MiB
+    std::uint64_t job_bytes = 2'147'483'648;  // 2 GiB
 };
 
 // The download address rule: HTTPS, the CDN host, port 443, no user information.
@@ -47,8 +47,8 @@ public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
     using Progress = std::function<void(const json& payload)>;
 
-    DownloadSink(platform::Files& files, BlockPipeline& pipeline, std::filesystem::path staged, const http::Url& url, std::string job_id,
-                 std::size_t index, const DownloadLimits& limits, std::uint64_t& job_bytes, Progress progress,
+    DownloadSink(platform::Files& files, BlockPipeline& pipeline, std::filesystem::path staged, const http::Url& url,
+                 std::string job_id, std::size_t index, const DownloadLimits& limits, std::uint64_t& job_bytes, Progress progress,
                  Clock clock = std::chrono::steady_clock::now);
 
     ~DownloadSink() override;

@@ -34,18 +34,24 @@ std::shared_mutex& commits_running()
     return running;
 }
 
-std::string file_set_kept(const std::string& error, const fs::path& backup) { return error + msg::kRollbackIncomplete + backup.string(); }
+std::string file_set_kept(const std::string& error, const fs::path& backup)
+{
+    return error + msg::kRollbackIncomplete + backup.string();
+}
 
-std::vector<FileUndo> undo_list(const fs::path& root, const fs::path& backup, const std::vector<JournalStep>& steps, std::size_t count)
+std::vector<FileUndo> undo_list(const fs::path& root, const fs::path& backup, const std::vector<JournalStep>& steps,
+                                std::size_t count)
 {
     std::vector<FileUndo> undo;
     undo.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
-        undo.push_back(FileUndo{root / steps[i].path, steps[i].backup ? std::optional<fs::path>(backup / *steps[i].backup) : std::nullopt});
+        undo.push_back(
+            FileUndo{root / steps[i].path, steps[i].backup ? std::optional<fs::path>(backup / *steps[i].backup) : std::nullopt});
     return undo;
 }
 
-Result<void> write_journal(platform::Files& files, const fs::path& root, const fs::path& backup, const std::vector<JournalStep>& steps)
+Result<void> write_journal(platform::Files& files, const fs::path& root, const fs::path& backup,
+                           const std::vector<JournalStep>& steps)
 {
     json list = json::array();
     for (const auto& step : steps)
@@ -85,7 +91,8 @@ Result<std::vector<JournalStep>> read_journal(platform::Files& files, const fs::
         const json* kept = core::json_member(step, "backup");
         if (!path || !kept || !(kept->is_string() || kept->is_null()))
             return fail(msg::kJournalUnreadable);
-        steps.push_back(JournalStep{*path, kept->is_string() ? std::optional<std::string>(kept->get<std::string>()) : std::nullopt});
+        steps.push_back(
+            JournalStep{*path, kept->is_string() ? std::optional<std::string>(kept->get<std::string>()) : std::nullopt});
     }
     return steps;
 }
@@ -127,8 +134,9 @@ Result<void> keep_backup(platform::Files& files, const fs::path& from, const fs:
     return files.copy_file(from, to);
 }
 
-Result<void> commit_steps(platform::Files& files, const fs::path& root, core::TempDir& held, const std::vector<JournalStep>& steps,
-                          const std::function<Result<void>(std::size_t)>& apply, KeptText kept)
+Result<void> commit_steps(platform::Files& files, const fs::path& root, core::TempDir& held,
+                          const std::vector<JournalStep>& steps, const std::function<Result<void>(std::size_t)>& apply,
+                          KeptText kept)
 {
     std::shared_lock running(commits_running());
     const fs::path backup = held.path();
@@ -228,8 +236,8 @@ Result<void> write_file_set(platform::Files& files, const fs::path& target, cons
         return planned;
     // one rename replaces the old file: the path holds the old or the new bytes at every moment
     return commit_steps(
-        files, target, *backup, steps, [&](std::size_t i) { return files.rename(staging / std::to_string(i), target / paths[i]); },
-        file_set_kept);
+        files, target, *backup, steps,
+        [&](std::size_t i) { return files.rename(staging / std::to_string(i), target / paths[i]); }, file_set_kept);
 }
 
 Result<std::unique_ptr<platform::FileLock>> try_operations_of_all(platform::Files& files, const char* busy)

@@ -51,7 +51,8 @@ using KeptText = std::string (*)(const std::string& error, const std::filesystem
 // backup folder when every step is done, or when a failure was rolled back completely. An
 // incomplete roll-back keeps both, no longer held, and the text says `kept`.
 Result<void> commit_steps(platform::Files& files, const std::filesystem::path& root, core::TempDir& backup,
-                          const std::vector<JournalStep>& steps, const std::function<Result<void>(std::size_t)>& apply, KeptText kept);
+                          const std::vector<JournalStep>& steps, const std::function<Result<void>(std::size_t)>& apply,
+                          KeptText kept);
 
 // Rolls back every commit that a killed process left unfinished in `root` (a ".tmp" folder with a
 // journal), so that root holds its old files again; safe to repeat after a kill in the middle.

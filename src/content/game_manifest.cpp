@@ -39,8 +39,7 @@ private:
 Result<json> fetch_manifest(const HttpTransport& transport)
 {
     auto client = http::Client::build(
-        http::Settings{.timeout_seconds = kTimeoutSeconds, .follow_redirects = true, .max_redirects = kMaxRedirects},
-        transport);
+        http::Settings{.timeout_seconds = kTimeoutSeconds, .follow_redirects = true, .max_redirects = kMaxRedirects}, transport);
     if (!client)
         return client.error();
     auto url = http::Url::parse(kGameManifestUrl);

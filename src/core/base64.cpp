@@ -95,7 +95,8 @@ Result<std::string> decode_base64_canonical(std::string_view text)
                                (std::uint32_t{morsels[2]} << 14) | (std::uint32_t{morsels[3]} << 8);
     const std::uint32_t unused_bits = tail_bytes == 0 ? ~std::uint32_t{0} : ~std::uint32_t{0} >> (tail_bytes * 8);
     if ((tail & unused_bits) != 0)
-        return fail("Invalid last symbol " + std::to_string(last_symbol) + ", offset " + std::to_string(body + symbols - 1) + ".");
+        return fail("Invalid last symbol " + std::to_string(last_symbol) + ", offset " + std::to_string(body + symbols - 1) +
+                    ".");
     for (std::size_t k = 0; k < tail_bytes; ++k)
         out.push_back(static_cast<char>(tail >> (24 - 8 * k)));
     return out;
@@ -130,14 +131,8 @@ std::string encode_with(std::string_view bytes, std::string_view alphabet, bool 
 
 }  // namespace
 
-std::string encode_base64(std::string_view bytes)
-{
-    return encode_with(bytes, kAlphabet, true);
-}
+std::string encode_base64(std::string_view bytes) { return encode_with(bytes, kAlphabet, true); }
 
-std::string encode_base64url_unpadded(std::string_view bytes)
-{
-    return encode_with(bytes, kUrlAlphabet, false);
-}
+std::string encode_base64url_unpadded(std::string_view bytes) { return encode_with(bytes, kUrlAlphabet, false); }
 
 }  // namespace core

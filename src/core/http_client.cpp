@@ -340,8 +340,10 @@ Outcome Client::send(const Request& request, BodyReceiver& receiver)
     if (code != CURLE_OK) {
         const std::string detail = state.error_buffer[0] ? state.error_buffer : curl().easy_strerror(code);
         if (state.head && code != CURLE_TOO_MANY_REDIRECTS)
-            return Outcome::failed(Failure{FailureStage::body, "error reading the response body from url (" + url.text() + "): " + detail});
-        return Outcome::failed(Failure{FailureStage::before_reply, "error sending request for url (" + url.text() + "): " + detail});
+            return Outcome::failed(
+                Failure{FailureStage::body, "error reading the response body from url (" + url.text() + "): " + detail});
+        return Outcome::failed(
+            Failure{FailureStage::before_reply, "error sending request for url (" + url.text() + "): " + detail});
     }
     if (!state.head) {
         long status = 0;

@@ -32,8 +32,8 @@ struct Request {
 };
 
 struct Settings {
-    std::string user_agent{};       // empty: no User-Agent header
-    long timeout_seconds = 0;       // whole request, body included
+    std::string user_agent{};  // empty: no User-Agent header
+    long timeout_seconds = 0;  // whole request, body included
     bool follow_redirects = false;
     long max_redirects = 0;
     bool https_only = false;

@@ -2,7 +2,6 @@
 
 #include "core/runtime.hpp"
 
-
 namespace core::http {
 
 namespace {
@@ -48,15 +47,12 @@ Gathered gather(Client& client, const Request& request, const GatherRule& rule)
         return out;
     }
     switch (outcome.failure().stage) {
-    case FailureStage::before_reply:
-        out = Gathered{};
-        break;
+    case FailureStage::before_reply: out = Gathered{}; break;
     case FailureStage::body:
         out.body.clear();
         out.end = Gathered::End::read_failed;
         break;
-    case FailureStage::receiver:
-        break;  // not_read or over_cap, set by the gatherer
+    case FailureStage::receiver: break;  // not_read or over_cap, set by the gatherer
     }
     return out;
 }

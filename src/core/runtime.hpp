@@ -74,11 +74,12 @@ asio::awaitable<std::invoke_result_t<F&>> run_blocking(F work)
     auto initiation = [work = std::move(work), executor](auto handler) mutable {
         auto shared = std::make_shared<decltype(handler)>(std::move(handler));
         post_blocking(std::move(work), [shared, executor](R result) {
-            asio::post(executor, [shared, result = std::optional<R>(std::move(result))]() mutable { (*shared)(std::move(result)); });
+            asio::post(executor,
+                       [shared, result = std::optional<R>(std::move(result))]() mutable { (*shared)(std::move(result)); });
         });
     };
-    auto result = co_await asio::async_initiate<decltype(asio::use_awaitable), void(std::optional<R>)>(
-        std::move(initiation), asio::use_awaitable);
+    auto result = co_await asio::async_initiate<decltype(asio::use_awaitable), void(std::optional<R>)>(std::move(initiation),
+                                                                                                       asio::use_awaitable);
     co_return std::move(result).value();
 }
 

@@ -4,8 +4,8 @@
 #include "core/utf8.hpp"
 
 #include <charconv>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -164,12 +164,17 @@ private:
                 return false;
             m_sink.bool_value(false);
             return true;
-        case '-':
-            ++m_index;
-            return number(false, m_index - 1);
-        case '0': case '1': case '2': case '3': case '4':
-        case '5': case '6': case '7': case '8': case '9':
-            return number(true, m_index);
+        case '-': ++m_index; return number(false, m_index - 1);
+        case '0':
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7':
+        case '8':
+        case '9': return number(true, m_index);
         case '"': {
             ++m_index;
             std::string_view raw;
@@ -194,8 +199,7 @@ private:
                 return false;
             ++m_depth_left;
             return true;
-        default:
-            return peek_fail(Fault::expected_value);
+        default: return peek_fail(Fault::expected_value);
         }
     }
 
@@ -335,7 +339,8 @@ private:
             const std::uint64_t quote = word ^ (kOnes * '"');
             const std::uint64_t backslash = word ^ (kOnes * '\\');
             // a zero byte in quote or backslash, or a byte below 0x20 in word
-            const std::uint64_t stop = ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) | ((word - kOnes * 0x20) & ~word);
+            const std::uint64_t stop = ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
+                                       ((word - kOnes * 0x20) & ~word);
             if (stop & kHighs)
                 break;
             seen |= word;

@@ -15,7 +15,7 @@
 namespace core {
 
 struct JsonError {
-    std::string message;  // "expected value", "trailing characters", ...
+    std::string message;   // "expected value", "trailing characters", ...
     std::size_t line = 0;  // 0: no position
     std::size_t column = 0;
 };

@@ -29,7 +29,8 @@ inline bool is_temp_name(std::string_view name, std::string_view prefix)
 class TempDir {
 public:
     // A new folder `prefix` and six letters or digits inside parent, held from its creation on.
-    static Result<TempDir> create_in(platform::Files& files, const std::filesystem::path& parent, std::string_view prefix = kTempPrefix)
+    static Result<TempDir> create_in(platform::Files& files, const std::filesystem::path& parent,
+                                     std::string_view prefix = kTempPrefix)
     {
         for (int attempt = 0;; ++attempt) {
             auto made = files.make_temp_dir(parent, prefix);

@@ -58,8 +58,8 @@ bool in_set(unsigned char c, EncodeSet set)
     case EncodeSet::special_query: return in_set(c, EncodeSet::query) || c == '\'';
     case EncodeSet::path: return in_set(c, EncodeSet::query) || c == '?' || c == '`' || c == '{' || c == '}';
     case EncodeSet::userinfo:
-        return in_set(c, EncodeSet::path) || c == '/' || c == ':' || c == ';' || c == '=' || c == '@' ||
-               (c >= '[' && c <= '^') || c == '|';
+        return in_set(c, EncodeSet::path) || c == '/' || c == ':' || c == ';' || c == '=' || c == '@' || (c >= '[' && c <= '^') ||
+               c == '|';
     }
     return true;
 }
@@ -83,8 +83,23 @@ std::string encoded(std::string_view text, EncodeSet set)
 bool is_forbidden_host_code_point(unsigned char c)
 {
     switch (c) {
-    case 0x00: case '\t': case '\n': case '\r': case ' ': case '#': case '/': case ':': case '<': case '>':
-    case '?': case '@': case '[': case '\\': case ']': case '^': case '|': return true;
+    case 0x00:
+    case '\t':
+    case '\n':
+    case '\r':
+    case ' ':
+    case '#':
+    case '/':
+    case ':':
+    case '<':
+    case '>':
+    case '?':
+    case '@':
+    case '[':
+    case '\\':
+    case ']':
+    case '^':
+    case '|': return true;
     default: return false;
     }
 }
@@ -394,8 +409,22 @@ public:
     Result<Url> run()
     {
         enum class State {
-            scheme_start, scheme, special_authority_slashes, special_authority_ignore_slashes, path_or_authority,
-            authority, host, port, file, file_slash, file_host, path_start, path, opaque_path, query, fragment,
+            scheme_start,
+            scheme,
+            special_authority_slashes,
+            special_authority_ignore_slashes,
+            path_or_authority,
+            authority,
+            host,
+            port,
+            file,
+            file_slash,
+            file_host,
+            path_start,
+            path,
+            opaque_path,
+            query,
+            fragment,
         };
         State state = State::scheme_start;
         std::string buffer;

@@ -30,7 +30,7 @@ public:
     const std::string& user() const { return m_user; }
     bool has_password() const { return !m_password.empty(); }
     bool has_user_info() const { return !m_user.empty() || has_password(); }
-    std::string path() const;  // serialized, percent escapes kept
+    std::string path() const;                               // serialized, percent escapes kept
     bool has_query() const { return m_query.has_value(); }  // also for a bare "?"
     const std::optional<std::string>& query() const { return m_query; }
     // The standard's scheme setter between special schemes (a port that becomes the default is dropped).

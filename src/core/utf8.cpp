@@ -69,7 +69,8 @@ std::optional<Utf8Error> find_utf8_error(std::string_view bytes)
 std::string utf8_error_text(const Utf8Error& error)
 {
     if (error.error_length)
-        return "invalid utf-8 sequence of " + std::to_string(*error.error_length) + " bytes from index " + std::to_string(error.valid_up_to);
+        return "invalid utf-8 sequence of " + std::to_string(*error.error_length) + " bytes from index " +
+               std::to_string(error.valid_up_to);
     return "incomplete utf-8 byte sequence from index " + std::to_string(error.valid_up_to);
 }
 

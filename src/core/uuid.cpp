@@ -50,10 +50,8 @@ bool equals_ignoring_ascii_case(std::string_view text, std::string_view lower)
 std::optional<Uuid> parse_uuid(std::string_view text)
 {
     switch (text.size()) {
-    case 32:
-        return parse_digits(text, false);
-    case 36:
-        return parse_digits(text, true);
+    case 32: return parse_digits(text, false);
+    case 36: return parse_digits(text, true);
     case 38:
         if (text.front() != '{' || text.back() != '}')
             return std::nullopt;
@@ -62,8 +60,7 @@ std::optional<Uuid> parse_uuid(std::string_view text)
         if (!equals_ignoring_ascii_case(text.substr(0, 9), "urn:uuid:"))
             return std::nullopt;
         return parse_digits(text.substr(9), true);
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 

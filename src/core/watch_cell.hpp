@@ -116,7 +116,7 @@ private:
             asio::post(executor, [shared, slot, error, changed]() mutable {
                 if (slot.is_connected())
                     slot.clear();
-                std::move(*shared)(error, changed);
+                std::move (*shared)(error, changed);
             });
         };
         bool moved = false;

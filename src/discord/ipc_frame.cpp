@@ -1,9 +1,9 @@
 #include "discord/ipc_frame.hpp"
 
+#include <asio/experimental/as_tuple.hpp>
 #include <asio/read.hpp>
 #include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
-#include <asio/experimental/as_tuple.hpp>
 
 #include <array>
 

@@ -5,16 +5,15 @@
 #include "platform/local_socket.hpp"
 #include "platform/process_info.hpp"
 
+#include <asio/experimental/awaitable_operators.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
-#include <asio/experimental/awaitable_operators.hpp>
 
 #include <random>
 #include <variant>
 
 namespace discord {
-
 
 namespace {
 
@@ -90,8 +89,8 @@ asio::awaitable<void> clear_activity(IpcPipe& pipe, std::int64_t start_time)
 
 std::int64_t presence_start_time()
 {
-    const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                             .count();
     return seconds < 0 ? 0 : static_cast<std::int64_t>(seconds);
 }
 

@@ -11,7 +11,10 @@ namespace {
 class XdgDesktop final : public Desktop {
 public:
     Result<void> open_url(const std::string& url) override { return spawn_detached({"xdg-open", url}); }
-    Result<void> open_folder(const std::filesystem::path& folder) override { return spawn_detached({"xdg-open", folder.string()}); }
+    Result<void> open_folder(const std::filesystem::path& folder) override
+    {
+        return spawn_detached({"xdg-open", folder.string()});
+    }
 };
 
 }  // namespace

@@ -39,7 +39,8 @@ void dialog_answered(GtkNativeDialog* dialog, gint response, gpointer data)
 
 void show(DialogRun* run, const FileDialogRequest& request)
 {
-    run->chooser.reset(gtk_file_chooser_native_new(request.title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr));
+    run->chooser.reset(
+        gtk_file_chooser_native_new(request.title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr));
     auto* chooser = GTK_FILE_CHOOSER(run->chooser.get());
     GtkFileFilter* filter = gtk_file_filter_new();
     gtk_file_filter_set_name(filter, request.filter_name.c_str());

@@ -16,10 +16,7 @@
 
 namespace platform {
 
-std::string os_error_text(int code)
-{
-    return std::system_category().message(code) + " (os error " + std::to_string(code) + ")";
-}
+std::string os_error_text(int code) { return std::system_category().message(code) + " (os error " + std::to_string(code) + ")"; }
 
 std::string random_suffix()
 {
@@ -298,7 +295,8 @@ public:
     Result<std::optional<fs::path>> link_temp_file(const fs::path& from, const fs::path& parent) override
     {
         fs::path name;
-        if (with_fresh_name(parent, name, [&](const fs::path& to) { return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0); }) == 0)
+        if (with_fresh_name(parent, name,
+                            [&](const fs::path& to) { return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0); }) == 0)
             return std::optional<fs::path>(std::move(name));
         if (links_refused(errno))
             return std::optional<fs::path>();

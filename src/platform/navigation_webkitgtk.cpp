@@ -25,7 +25,6 @@ bool has_scheme(const char* uri, std::initializer_list<const char*> schemes)
     return false;
 }
 
-
 // Addresses the page may hand to the default browser.
 bool is_external(const char* uri) { return has_scheme(uri, {"http", "https", "mailto", "tel"}); }
 

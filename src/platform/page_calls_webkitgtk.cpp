@@ -89,7 +89,8 @@ void PageCalls::attach(WebKitWebView* view, Window& window)
 
 void PageCalls::emit(const std::string& event, const std::string& payload_json)
 {
-    std::string script = "window.__KEST_SHELL__ && window.__KEST_SHELL__.dispatch(" + js_string(event) + ", " + payload_json + "); void 0;";
+    std::string script = "window.__KEST_SHELL__ && window.__KEST_SHELL__.dispatch(" + js_string(event) + ", " + payload_json +
+                         "); void 0;";
     run_on_ui([this, script = std::move(script)] {
         webkit_web_view_evaluate_javascript(m_view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
                                             nullptr, nullptr);

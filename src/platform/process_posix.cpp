@@ -127,7 +127,8 @@ Result<ChildProcess> spawn_quiet(const ProcessCommand& command)
 
     FileActions files;
     for (int stream = 0; stream < 3; ++stream)
-        if (int rc = posix_spawn_file_actions_addopen(&files.actions, stream, "/dev/null", stream == 0 ? O_RDONLY : O_WRONLY, 0); rc != 0)
+        if (int rc = posix_spawn_file_actions_addopen(&files.actions, stream, "/dev/null", stream == 0 ? O_RDONLY : O_WRONLY, 0);
+            rc != 0)
             return fail(os_error_text(rc));
     // every other descriptor of ours stays behind, whatever its close-on-exec flag
     if (int rc = posix_spawn_file_actions_addclosefrom_np(&files.actions, 3); rc != 0)

@@ -26,8 +26,8 @@ void finish_request(WebKitURISchemeRequest* request, SchemeReply& reply)
     // the body moves into the stream without a copy
     auto* body = new std::string(std::move(reply.body));
     const auto size = static_cast<gint64>(body->size());
-    Owned<GBytes, g_bytes_unref> bytes(
-        g_bytes_new_with_free_func(body->data(), body->size(), [](gpointer text) { delete static_cast<std::string*>(text); }, body));
+    Owned<GBytes, g_bytes_unref> bytes(g_bytes_new_with_free_func(
+        body->data(), body->size(), [](gpointer text) { delete static_cast<std::string*>(text); }, body));
     GPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
     GPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), size));
     webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(reply.status), nullptr);

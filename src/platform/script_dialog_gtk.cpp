@@ -19,17 +19,14 @@ void script_dialog_answered(GtkDialog* box, gint response, gpointer data)
     const bool confirmed = response == GTK_RESPONSE_OK;
     switch (webkit_script_dialog_get_dialog_type(dialog)) {
     case WEBKIT_SCRIPT_DIALOG_CONFIRM:
-    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
-        webkit_script_dialog_confirm_set_confirmed(dialog, confirmed);
-        break;
+    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM: webkit_script_dialog_confirm_set_confirmed(dialog, confirmed); break;
     case WEBKIT_SCRIPT_DIALOG_PROMPT:
         if (confirmed) {
             auto* entry = GTK_ENTRY(g_object_get_data(G_OBJECT(box), "entry"));
             webkit_script_dialog_prompt_set_text(dialog, gtk_entry_get_text(entry));
         }
         break;
-    case WEBKIT_SCRIPT_DIALOG_ALERT:
-        break;
+    case WEBKIT_SCRIPT_DIALOG_ALERT: break;
     }
     gtk_widget_destroy(GTK_WIDGET(box));
     webkit_script_dialog_close(dialog);
@@ -66,8 +63,9 @@ gboolean show_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer
 
 void use_own_script_dialogs(WebKitWebView* view, GtkWindow* parent, std::string title)
 {
-    g_signal_connect_data(view, "script-dialog", G_CALLBACK(show_script_dialog), new DialogOwner{parent, std::move(title)},
-                          [](gpointer owner, GClosure*) { delete static_cast<DialogOwner*>(owner); }, GConnectFlags{});
+    g_signal_connect_data(
+        view, "script-dialog", G_CALLBACK(show_script_dialog), new DialogOwner{parent, std::move(title)},
+        [](gpointer owner, GClosure*) { delete static_cast<DialogOwner*>(owner); }, GConnectFlags{});
 }
 
 }  // namespace platform

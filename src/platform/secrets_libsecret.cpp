@@ -18,7 +18,14 @@ const SecretSchema* schema()
             {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
             {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
         },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
     };
     return &kSchema;
 }
@@ -28,8 +35,8 @@ public:
     SecretRead read(const std::string& service, const std::string& user) override
     {
         GError* error = nullptr;
-        gchar* found = secret_password_lookup_sync(schema(), nullptr, &error, "service", service.c_str(), "user",
-                                                   user.c_str(), nullptr);
+        gchar* found = secret_password_lookup_sync(schema(), nullptr, &error, "service", service.c_str(), "user", user.c_str(),
+                                                   nullptr);
         if (error) {
             g_error_free(error);
             return {SecretStatus::failed, {}};
@@ -45,9 +52,9 @@ public:
     {
         GError* error = nullptr;
         const std::string label = service + " " + user;
-        const gboolean stored = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
-                                                           secret.c_str(), nullptr, &error, "service",
-                                                           service.c_str(), "user", user.c_str(), nullptr);
+        const gboolean stored = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(),
+                                                           nullptr, &error, "service", service.c_str(), "user", user.c_str(),
+                                                           nullptr);
         if (error) {
             g_error_free(error);
             return SecretStatus::failed;
@@ -58,8 +65,8 @@ public:
     SecretStatus remove(const std::string& service, const std::string& user) override
     {
         GError* error = nullptr;
-        const gboolean removed = secret_password_clear_sync(schema(), nullptr, &error, "service", service.c_str(),
-                                                            "user", user.c_str(), nullptr);
+        const gboolean removed = secret_password_clear_sync(schema(), nullptr, &error, "service", service.c_str(), "user",
+                                                            user.c_str(), nullptr);
         if (error) {
             g_error_free(error);
             return SecretStatus::failed;

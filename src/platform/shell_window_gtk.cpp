@@ -5,7 +5,7 @@ namespace platform {
 namespace {
 
 constexpr gint64 kSettleLimit = 1000 * 1000;  // microseconds
-constexpr guint kSettleTick = 10;  // milliseconds
+constexpr guint kSettleTick = 10;             // milliseconds
 
 }  // namespace
 
@@ -83,7 +83,8 @@ void GtkShellWindow::settle(Answered answered)
     gdk_display_flush(gtk_widget_get_display(m_window));
     const gint64 end = g_get_monotonic_time() + kSettleLimit;
     // wakes the loop up while no event comes
-    const guint tick = g_timeout_add(kSettleTick, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    const guint tick = g_timeout_add(
+        kSettleTick, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     while (!answered() && g_get_monotonic_time() < end)
         g_main_context_iteration(nullptr, TRUE);
     g_source_remove(tick);

@@ -52,13 +52,16 @@ private:
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
 #ifdef KEST_AUTOMATION
     static void automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
-    static WebKitWebView* automation_view(WebKitAutomationSession*, gpointer self) { return static_cast<WebKitApp*>(self)->m_view; }
+    static WebKitWebView* automation_view(WebKitAutomationSession*, gpointer self)
+    {
+        return static_cast<WebKitApp*>(self)->m_view;
+    }
     static void view_closed(WebKitWebView*, gpointer self) { static_cast<WebKitApp*>(self)->exit(0); }
 #endif
 
     std::optional<PageCalls> m_calls;
     std::unique_ptr<GtkShellWindow> m_shell_window;
-    GtkWidget* m_window = nullptr;  // lives as long as the process
+    GtkWidget* m_window = nullptr;    // lives as long as the process
     WebKitWebView* m_view = nullptr;  // owned by the window
     std::atomic<int> m_exit_code{0};
     bool m_rgba = false;
@@ -96,8 +99,9 @@ bool WebKitApp::open(const WindowSettings& settings, ShellHost& host, std::strin
     webkit_settings_set_hardware_acceleration_policy(view_settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
     // a floating reference, which the window takes over
-    GObject* created = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "user-content-manager", content.get(),
-                                             "settings", view_settings.get(), "is-controlled-by-automation", kAutomation, nullptr));
+    GObject* created = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "user-content-manager",
+                                             content.get(), "settings", view_settings.get(), "is-controlled-by-automation",
+                                             kAutomation, nullptr));
     if (!created || !WEBKIT_IS_WEB_VIEW(created)) {
         error = "the web view could not be created";
         return false;

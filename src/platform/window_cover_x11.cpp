@@ -48,11 +48,8 @@ private:
         case UnmapNotify:
         case DestroyNotify:
         case ReparentNotify:
-        case CirculateNotify:
-            static_cast<X11CoverWatch*>(data)->schedule();
-            break;
-        default:
-            break;
+        case CirculateNotify: static_cast<X11CoverWatch*>(data)->schedule(); break;
+        default: break;
         }
         return GDK_FILTER_CONTINUE;
     }
@@ -141,7 +138,8 @@ private:
                 continue;
             }
             XWindowAttributes other{};
-            if (!found || !XGetWindowAttributes(display, window, &other) || other.map_state != IsViewable || other.c_class != InputOutput)
+            if (!found || !XGetWindowAttributes(display, window, &other) || other.map_state != IsViewable ||
+                other.c_class != InputOutput)
                 continue;
             // under a compositing manager a window with an alpha channel may let ours show through
             if (composited && other.depth == 32)

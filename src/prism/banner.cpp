@@ -105,7 +105,8 @@ Result<void> publish_banner_selection(platform::Files& files)
     if (!folder || folder->kind == platform::EntryKind::missing)
         return ok();
     std::error_code error;
-    for (fs::directory_iterator listing(instances, error); !error && listing != fs::directory_iterator(); listing.increment(error)) {
+    for (fs::directory_iterator listing(instances, error); !error && listing != fs::directory_iterator();
+         listing.increment(error)) {
         const fs::path entry = listing->path();
         const std::string text = core::lossy_utf8(entry.filename().native());
         if (!text.starts_with("Kest-"))

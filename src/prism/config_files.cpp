@@ -26,10 +26,10 @@ bool is_unicode_space(std::string_view text, std::size_t at, std::size_t& length
         return true;
     const std::string_view rest = text.substr(at);
     // U+0085, U+00A0, U+1680, U+2000-U+200A, U+2028, U+2029, U+202F, U+205F, U+3000
-    static constexpr std::string_view kWide[] = {
-        "\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83",
-        "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A",
-        "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
+    static constexpr std::string_view kWide[] = {"\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81",
+                                                 "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86",
+                                                 "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8",
+                                                 "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
     for (const auto space : kWide)
         if (rest.substr(0, space.size()) == space) {
             length = space.size();
@@ -147,7 +147,8 @@ Result<void> check_mmc_pack(platform::Files& files, const fs::path& work_folder,
     if (!pack->is_object() || !pack->contains("components") || !(*pack)["components"].is_array())
         return fail(msg::kBadProfile);
     const json& components = (*pack)["components"];
-    if (!has_component(components, "net.minecraft", "26.3") || !has_component(components, "net.fabricmc.fabric-loader", loader_version))
+    if (!has_component(components, "net.minecraft", "26.3") ||
+        !has_component(components, "net.fabricmc.fabric-loader", loader_version))
         return fail(msg::kVersionChanged);
     return ok();
 }
@@ -248,7 +249,8 @@ Result<std::string> updated_instance_cfg(std::string_view current, std::string_v
     return append_newline(std::move(text));
 }
 
-Result<InstanceWrite> plan_instance_cfg(platform::Files& files, const fs::path& work_folder, std::string_view name, std::uint64_t memory)
+Result<InstanceWrite> plan_instance_cfg(platform::Files& files, const fs::path& work_folder, std::string_view name,
+                                        std::uint64_t memory)
 {
     const fs::path path = work_folder / kInstanceCfgFile;
     std::string current = kDefaultInstanceCfg;

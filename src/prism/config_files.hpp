@@ -30,9 +30,9 @@ Result<void> check_mmc_pack(platform::Files& files, const std::filesystem::path&
 
 // The copies of the modpack's "config/" files and "options.txt" that the game folder lacks.
 // `skip` names a game-folder path that another entry of the plan writes and that wins.
-Result<void> plan_override_copies(platform::Files& files, const nlohmann::json& instance, const std::filesystem::path& content_folder,
-                                  const std::filesystem::path& game_folder, const std::optional<std::string>& skip,
-                                  std::vector<InstanceWrite>& plan);
+Result<void> plan_override_copies(platform::Files& files, const nlohmann::json& instance,
+                                  const std::filesystem::path& content_folder, const std::filesystem::path& game_folder,
+                                  const std::optional<std::string>& skip, std::vector<InstanceWrite>& plan);
 
 std::optional<std::size_t> find_general_section(const std::vector<std::string>& lines);
 bool keep_instance_cfg_line(std::string_view line);

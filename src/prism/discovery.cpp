@@ -73,10 +73,7 @@ std::optional<fs::path> find_prism_executable(platform::Files& files, const fs::
     return find_prism_executable(files, data_folder, platform::prism_candidates());
 }
 
-std::string pick_executable_text()
-{
-    return std::string("Bitte die Datei ") + platform::prism_executable_name() + " auswählen.";
-}
+std::string pick_executable_text() { return std::string("Bitte die Datei ") + platform::prism_executable_name() + " auswählen."; }
 
 Result<ordered_json> prism_status_record(platform::Files& files)
 {

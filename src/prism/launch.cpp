@@ -141,8 +141,14 @@ Result<PreparedInstance> hand_over_blocking(platform::Files& files, Handover kin
     return prepared;
 }
 
-asio::awaitable<bridge::CommandResult> open_prism_setup(bridge::AsyncCall call) { return hand_over(std::move(call), Handover::setup); }
+asio::awaitable<bridge::CommandResult> open_prism_setup(bridge::AsyncCall call)
+{
+    return hand_over(std::move(call), Handover::setup);
+}
 
-asio::awaitable<bridge::CommandResult> launch_with_prism(bridge::AsyncCall call) { return hand_over(std::move(call), Handover::launch); }
+asio::awaitable<bridge::CommandResult> launch_with_prism(bridge::AsyncCall call)
+{
+    return hand_over(std::move(call), Handover::launch);
+}
 
 }  // namespace prism

@@ -307,10 +307,7 @@ private:
     std::size_t m_index = 0;
 };
 
-std::string json_string(const std::string& text)
-{
-    return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
-}
+std::string json_string(const std::string& text) { return json(text).dump(-1, ' ', false, json::error_handler_t::replace); }
 
 }  // namespace
 

@@ -14,7 +14,7 @@ inline constexpr const char* kManifestFile = "kest-managed.json";
 inline constexpr std::uint64_t kManifestLimit = 1'048'576;
 
 struct Manifest {
-    std::string owner;                        // the stored instance's "id" text, as it stands
+    std::string owner;                         // the stored instance's "id" text, as it stands
     std::map<std::string, std::string> files;  // path below "minecraft" -> lower-case SHA-512
 };
 

@@ -28,7 +28,7 @@ using nlohmann::ordered_json;
 namespace {
 
 constexpr const char* kDefaultLoaderVersion = "0.19.5";
-constexpr std::uint64_t kContentFileLimit = 536'870'912;  // 512 MiB
+constexpr std::uint64_t kContentFileLimit = 536'870'912;     // 512 MiB
 constexpr std::uint64_t kContentTotalLimit = 2'147'483'648;  // 2 GiB
 constexpr const char* kBannerGamePath = "config/kest-banner-selection.json";
 
@@ -64,7 +64,8 @@ Result<Checked> check_instance(const json& instance)
         return fail(msg::kVersionGate);
 
     checked.loader_version = kDefaultLoaderVersion;
-    if (const std::string* loader_version = core::json_text_ref(instance, "loaderVersion"); loader_version && !loader_version->empty()) {
+    if (const std::string* loader_version = core::json_text_ref(instance, "loaderVersion");
+        loader_version && !loader_version->empty()) {
         if (loader_version->size() > 64 || find_invalid_version_char(*loader_version))
             return fail(msg::kBadLoaderVersion);
         checked.loader_version = *loader_version;
@@ -199,7 +200,8 @@ std::set<std::string> switched_off_in_prism(platform::Files& files, const fs::pa
     std::set<std::string> switched_off;
     for (const auto& [path, bytes] : new_set) {
         (void)bytes;
-        if (old_set.count(path) && is_missing(files, game_folder / path) && !is_missing(files, game_folder / (path + ".disabled")))
+        if (old_set.count(path) && is_missing(files, game_folder / path) &&
+            !is_missing(files, game_folder / (path + ".disabled")))
             switched_off.insert(path);
     }
     return switched_off;
@@ -220,7 +222,8 @@ std::optional<std::size_t> find_invalid_version_char(std::string_view version)
 {
     for (std::size_t i = 0; i < version.size(); ++i) {
         const char c = version[i];
-        const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_';
+        const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+                             c == '_';
         if (!allowed)
             return i;
     }
@@ -245,8 +248,9 @@ bool is_valid_instance_name(const json& name)
     return true;
 }
 
-Result<PreparedInstance> prepare_prism_instance(platform::Files& files, const fs::path& content_folder, const fs::path& prism_root,
-                                                const json& instance, const std::optional<json>& banner)
+Result<PreparedInstance> prepare_prism_instance(platform::Files& files, const fs::path& content_folder,
+                                                const fs::path& prism_root, const json& instance,
+                                                const std::optional<json>& banner)
 {
     if (!instance.is_object())
         return fail(msg::kMissingId);

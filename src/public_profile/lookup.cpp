@@ -16,8 +16,7 @@ namespace {
 constexpr const char* kUserAgent = "KestClient/0.4.4";
 constexpr long kTimeoutSeconds = 20;
 
-constexpr const char* kBadName =
-    "Bitte deinen Java-Spielernamen eingeben: 3–16 Zeichen, Buchstaben, Zahlen oder Unterstriche.";
+constexpr const char* kBadName = "Bitte deinen Java-Spielernamen eingeben: 3–16 Zeichen, Buchstaben, Zahlen oder Unterstriche.";
 constexpr const char* kUnreachable =
     "Das öffentliche Minecraft-Profil ist gerade nicht erreichbar. Bitte später erneut versuchen.";
 constexpr const char* kTooLarge = "Die Profilantwort ist zu groß.";
@@ -51,13 +50,12 @@ std::uint32_t big_endian(std::string_view bytes, std::size_t at)
 }
 
 // GET; `not_found` gets its text for 404 and 204 before the body rule applies.
-asio::awaitable<Result<std::string>> fetch(http::Client& client, const http::Url& url, std::size_t cap,
-                                           const char* no_reply, const char* not_found = nullptr)
+asio::awaitable<Result<std::string>> fetch(http::Client& client, const http::Url& url, std::size_t cap, const char* no_reply,
+                                           const char* not_found = nullptr)
 {
     http::Request request;
     request.url = &url;
-    const auto reply = co_await http::gather_async(client, std::move(request),
-                                                   http::GatherRule{http::is_success, cap});
+    const auto reply = co_await http::gather_async(client, std::move(request), http::GatherRule{http::is_success, cap});
     if (!reply)
         co_return reply.error();
     if (reply->end == http::Gathered::End::no_reply)
@@ -98,8 +96,8 @@ Result<http::Url> validate_skin_url(std::string_view text)
     const std::string scheme = url->scheme();
     const std::string path = url->path();
     const bool accepted = (scheme == "https" || scheme == "http") && url->host() == core::build::kMinecraftTextureHost &&
-                          url->user().empty() && !url->has_password() && !url->has_port() &&
-                          path.starts_with("/texture/") && !url->has_query();
+                          url->user().empty() && !url->has_password() && !url->has_port() && path.starts_with("/texture/") &&
+                          !url->has_query();
     if (!accepted)
         return fail(kUnknownSkinSource);
     if (!url->set_scheme("https"))
@@ -152,9 +150,7 @@ asio::awaitable<Result<PublicProfile>> lookup(std::string name, const http::Http
     const std::string trimmed(core::trim_unicode_whitespace(name));
     if (!is_valid_player_name(trimmed))
         co_return fail(kBadName);
-    auto client = http::Client::build(
-        http::Settings{.user_agent = kUserAgent, .timeout_seconds = kTimeoutSeconds},
-        transport);
+    auto client = http::Client::build(http::Settings{.user_agent = kUserAgent, .timeout_seconds = kTimeoutSeconds}, transport);
     if (!client)
         co_return fail("Netzwerk nicht verfügbar.");
 

@@ -33,8 +33,8 @@ struct PackageInfo {
 };
 
 struct WindowEffect {
-    std::string effect;           // "acrylic"
-    unsigned char tint[4] = {};   // r g b a
+    std::string effect;          // "acrylic"
+    unsigned char tint[4] = {};  // r g b a
     bool interactive = false;
 };
 

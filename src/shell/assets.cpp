@@ -30,7 +30,8 @@ std::optional<std::string> decompress(std::span<const unsigned char> packed)
     for (;;) {
         uint8_t* next_out = buffer.data();
         size_t available_out = buffer.size();
-        const auto status = BrotliDecoderDecompressStream(state.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
+        const auto status = BrotliDecoderDecompressStream(state.get(), &available_in, &next_in, &available_out, &next_out,
+                                                          nullptr);
         out.append(reinterpret_cast<const char*>(buffer.data()), buffer.size() - available_out);
         if (status == BROTLI_DECODER_RESULT_SUCCESS)
             return out;
@@ -66,11 +67,10 @@ std::vector<std::string> page_script_sources(const AssetTable& table, std::strin
 std::string content_type_for(std::string_view path)
 {
     static const std::pair<std::string_view, std::string_view> kTypes[] = {
-        {".html", "text/html"},       {".js", "text/javascript"},   {".mjs", "text/javascript"},
-        {".css", "text/css"},         {".svg", "image/svg+xml"},    {".png", "image/png"},
-        {".jpg", "image/jpeg"},       {".jpeg", "image/jpeg"},      {".webp", "image/webp"},
-        {".ico", "image/x-icon"},     {".json", "application/json"}, {".woff2", "font/woff2"},
-        {".woff", "font/woff"},       {".txt", "text/plain"},       {".wasm", "application/wasm"},
+        {".html", "text/html"},    {".js", "text/javascript"}, {".mjs", "text/javascript"},   {".css", "text/css"},
+        {".svg", "image/svg+xml"}, {".png", "image/png"},      {".jpg", "image/jpeg"},        {".jpeg", "image/jpeg"},
+        {".webp", "image/webp"},   {".ico", "image/x-icon"},   {".json", "application/json"}, {".woff2", "font/woff2"},
+        {".woff", "font/woff"},    {".txt", "text/plain"},     {".wasm", "application/wasm"},
     };
     for (const auto& [ending, type] : kTypes)
         if (ends_with(path, ending))

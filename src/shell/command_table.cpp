@@ -10,10 +10,10 @@
 #include "content/overrides.hpp"
 #include "content/toggle.hpp"
 #include "discord/commands.hpp"
-#include "public_profile/lookup.hpp"
 #include "prism/banner.hpp"
 #include "prism/discovery.hpp"
 #include "prism/launch.hpp"
+#include "public_profile/lookup.hpp"
 #include "shell/shell_commands.hpp"
 #include "state/commands.hpp"
 

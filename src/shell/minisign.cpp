@@ -140,7 +140,8 @@ void FileHash::update(std::string_view bytes)
 std::array<std::uint8_t, 64> FileHash::finish()
 {
     std::array<std::uint8_t, 64> hash{};
-    crypto_generichash_blake2b_final(reinterpret_cast<crypto_generichash_blake2b_state*>(m_state.data()), hash.data(), hash.size());
+    crypto_generichash_blake2b_final(reinterpret_cast<crypto_generichash_blake2b_state*>(m_state.data()), hash.data(),
+                                     hash.size());
     return hash;
 }
 

@@ -24,7 +24,7 @@ struct PublicKey {
 struct Signature {
     KeyId key_id{};
     std::array<std::uint8_t, 64> signature{};         // over BLAKE2b-512 of the file
-    std::string trusted_comment;                       // without "trusted comment: "
+    std::string trusted_comment;                      // without "trusted comment: "
     std::array<std::uint8_t, 64> global_signature{};  // over signature + trusted comment
 };
 

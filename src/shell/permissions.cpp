@@ -14,24 +14,49 @@ struct Grant {
 // The grant of "main": the core default sets, four window permissions, the updater's
 // default set and the process restart. Nothing of the dialogs or the link opener.
 const Grant kGrant[] = {
-    {"app", {"bundle_type", "identifier", "name", "register_listener", "remove_listener", "supports_multiple_windows", "version", "shell_version"}},
+    {"app",
+     {"bundle_type", "identifier", "name", "register_listener", "remove_listener", "supports_multiple_windows", "version",
+      "shell_version"}},
     {"event", {"emit", "emit_to", "listen", "unlisten"}},
     {"image", {"from_bytes", "from_path", "new", "rgba", "size"}},
-    {"menu", {"append", "create_default", "get", "insert", "is_checked", "is_enabled", "items", "new", "popup", "prepend", "remove",
-              "remove_at", "set_accelerator", "set_as_app_menu", "set_as_help_menu_for_nsapp", "set_as_window_menu",
-              "set_as_windows_menu_for_nsapp", "set_checked", "set_enabled", "set_icon", "set_text", "text"}},
+    {"menu",
+     {"append",
+      "create_default",
+      "get",
+      "insert",
+      "is_checked",
+      "is_enabled",
+      "items",
+      "new",
+      "popup",
+      "prepend",
+      "remove",
+      "remove_at",
+      "set_accelerator",
+      "set_as_app_menu",
+      "set_as_help_menu_for_nsapp",
+      "set_as_window_menu",
+      "set_as_windows_menu_for_nsapp",
+      "set_checked",
+      "set_enabled",
+      "set_icon",
+      "set_text",
+      "text"}},
     {"path", {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve", "resolve_directory"}},
     {"process", {"restart"}},
     {"resources", {"close"}},
-    {"tray", {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template", "set_icon_with_as_template", "set_menu",
-              "set_show_menu_on_left_click", "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"}},
+    {"tray",
+     {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template", "set_icon_with_as_template", "set_menu",
+      "set_show_menu_on_left_click", "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"}},
     {"updater", {"check", "download", "download_and_install", "install"}},
     {"webview", {"get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"}},
-    {"window", {"activity_name", "available_monitors", "current_monitor", "cursor_position", "get_all_windows", "inner_position",
-                "inner_size", "internal_toggle_maximize", "is_always_on_top", "is_closable", "is_decorated", "is_enabled",
-                "is_focused", "is_fullscreen", "is_maximizable", "is_maximized", "is_minimizable", "is_minimized",
-                "is_resizable", "is_visible", "monitor_from_point", "outer_position", "outer_size", "primary_monitor",
-                "scale_factor", "scene_identifier", "theme", "title"}},
+    {"window", {"activity_name",      "available_monitors", "current_monitor", "cursor_position",
+                "get_all_windows",    "inner_position",     "inner_size",      "internal_toggle_maximize",
+                "is_always_on_top",   "is_closable",        "is_decorated",    "is_enabled",
+                "is_focused",         "is_fullscreen",      "is_maximizable",  "is_maximized",
+                "is_minimizable",     "is_minimized",       "is_resizable",    "is_visible",
+                "monitor_from_point", "outer_position",     "outer_size",      "primary_monitor",
+                "scale_factor",       "scene_identifier",   "theme",           "title"}},
     {"window", {"close", "minimize", "start_dragging", "toggle_maximize"}},
 };
 
@@ -55,7 +80,8 @@ PermissionTable build_permission_table()
     PermissionTable table;
     for (const auto& grant : kGrant)
         for (const auto command : grant.commands)
-            table.allowed["plugin:" + std::string(grant.plugin) + "|" + std::string(command)] = {PermissionEntry{{"main"}, {}, true}};
+            table.allowed["plugin:" + std::string(grant.plugin) + "|" + std::string(command)] = {
+                PermissionEntry{{"main"}, {}, true}};
     return table;
 }
 

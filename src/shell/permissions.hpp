@@ -11,7 +11,7 @@ namespace shell {
 struct PermissionEntry {
     std::vector<std::string> windows;  // label patterns
     std::vector<std::string> webviews;
-    bool local = true;                 // admits only our own page
+    bool local = true;  // admits only our own page
 };
 
 struct PermissionTable {

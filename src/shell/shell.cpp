@@ -80,7 +80,8 @@ void Shell::call(platform::PageCall call, platform::Window& window)
     call_from(call.name, std::move(arguments), call.from_own_page, &window, respond);
 }
 
-void Shell::call_from(std::string_view name, json arguments, bool from_own_page, platform::Window* window, const Responder& respond)
+void Shell::call_from(std::string_view name, json arguments, bool from_own_page, platform::Window* window,
+                      const Responder& respond)
 {
     if (name.starts_with("plugin:")) {
         const std::string label = window ? window->label() : std::string();
@@ -220,7 +221,8 @@ void Shell::download_and_install(const json& arguments, const Responder& respond
     auto install = [this, release = std::move(*release)] {
         DownloadEvents events;
         events.started = [this](std::optional<std::uint64_t> total) {
-            m_app.emit(kUpdateDownloadEvent, json{{"event", "Started"}, {"data", {{"contentLength", total ? json(*total) : json(nullptr)}}}});
+            m_app.emit(kUpdateDownloadEvent,
+                       json{{"event", "Started"}, {"data", {{"contentLength", total ? json(*total) : json(nullptr)}}}});
         };
         events.progress = [this](std::uint64_t chunk) {
             m_app.emit(kUpdateDownloadEvent, json{{"event", "Progress"}, {"data", {{"chunkLength", chunk}}}});

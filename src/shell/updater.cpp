@@ -23,10 +23,7 @@ constexpr long kDownloadTimeoutSeconds = 900;
 constexpr std::uint64_t kProgressStep = 256 * 1024;
 constexpr size_t kSignatureLimit = 4096;
 
-bool all_digits(std::string_view text)
-{
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-}
+bool all_digits(std::string_view text) { return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos; }
 
 // Dot-separated pre-release identifiers: numbers by value and below words, words in ASCII order.
 int compare_pre(std::string_view a, std::string_view b)
@@ -72,13 +69,12 @@ bool is_https_url(const std::string& text)
 
 Result<http::Client> client_for(const http::HttpTransport& transport, const std::string& user_agent, long timeout_seconds)
 {
-    return http::Client::build(
-        http::Settings{.user_agent = user_agent,
-                       .timeout_seconds = timeout_seconds,
-                       .follow_redirects = true,
-                       .max_redirects = kMaxRedirects,
-                       .https_only = true},
-        transport);
+    return http::Client::build(http::Settings{.user_agent = user_agent,
+                                              .timeout_seconds = timeout_seconds,
+                                              .follow_redirects = true,
+                                              .max_redirects = kMaxRedirects,
+                                              .https_only = true},
+                               transport);
 }
 
 class ManifestBody final : public http::BodyReceiver {
@@ -241,7 +237,8 @@ Result<std::optional<Release>> read_manifest(std::string_view body, const Semant
 }
 
 Updater::Updater(UpdaterSettings settings, SemanticVersion running, std::string user_agent, std::filesystem::path target)
-    : m_settings(std::move(settings)), m_running(std::move(running)), m_user_agent(std::move(user_agent)), m_target(std::move(target))
+    : m_settings(std::move(settings)), m_running(std::move(running)), m_user_agent(std::move(user_agent)),
+      m_target(std::move(target))
 {
 }
 

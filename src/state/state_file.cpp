@@ -29,10 +29,7 @@ std::string quoted(const fs::path& path)
     return text + "\"";
 }
 
-CommandError at_path(CommandError error, const fs::path& path)
-{
-    return fail(error.message + " at path " + quoted(path));
-}
+CommandError at_path(CommandError error, const fs::path& path) { return fail(error.message + " at path " + quoted(path)); }
 
 bool is_temporary_name(std::string_view name)
 {
@@ -48,7 +45,8 @@ bool is_temporary_name(std::string_view name)
 // file system has them, else a byte copy) is renamed over the backup, so that the backup is at
 // every moment an old or a new whole file. The link keeps the old bytes because "state.json" is
 // only ever replaced by rename, never rewritten in place.
-Result<void> refresh_backup(platform::Files& files, const fs::path& dir, const fs::path& path, const fs::path& backup, bool regular)
+Result<void> refresh_backup(platform::Files& files, const fs::path& dir, const fs::path& path, const fs::path& backup,
+                            bool regular)
 {
     // only a regular file is linked; the copy refuses anything else with the system's text
     auto linked = regular ? files.link_temp_file(path, dir) : Result<std::optional<fs::path>>(std::nullopt);

@@ -36,7 +36,8 @@ Result<void> save_state(platform::Files& files, AppLocks& locks, std::string_vie
 // ago are left over from a save that did not finish; younger ones may belong to a save running
 // in another process.
 inline constexpr std::chrono::minutes kStaleTemporaryAge{10};
-void remove_stale_temporaries(platform::Files& files, const std::filesystem::path& dir, std::chrono::system_clock::time_point now);
+void remove_stale_temporaries(platform::Files& files, const std::filesystem::path& dir,
+                              std::chrono::system_clock::time_point now);
 
 // The two halves of a save without the lock, apart for measuring.
 Result<void> check_state_document(std::string_view document);

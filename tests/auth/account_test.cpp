@@ -25,8 +25,8 @@ std::vector<std::string> names_in(const fs::path& folder)
     return names;
 }
 
-const auth::Account kSteve{"0f5b7a3c9d2e4b18a6c4e2d0b8f6a4c2", "Steve", std::string("data:image/png;base64,iVBORw0KGgo="),
-                           "slim", 1765000000};
+const auth::Account kSteve{"0f5b7a3c9d2e4b18a6c4e2d0b8f6a4c2", "Steve", std::string("data:image/png;base64,iVBORw0KGgo="), "slim",
+                           1765000000};
 
 TEST(AccountJson, FieldOrderNullSkinAndFullIntegers)
 {

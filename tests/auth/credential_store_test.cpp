@@ -12,8 +12,8 @@ using auth::CredentialStatus;
 
 bool in_keyring_session() { return std::getenv("KEST_KEYRING_SESSION") != nullptr; }
 
-#define REQUIRE_KEYRING() \
-    if (!in_keyring_session()) \
+#define REQUIRE_KEYRING()                                                                                                        \
+    if (!in_keyring_session())                                                                                                   \
     GTEST_SKIP() << "needs scripts/keyring.sh"
 
 TEST(CredentialStore, WriteReadReplaceDeleteAndAbsence)
@@ -67,8 +67,7 @@ TEST(CredentialStore, AnUnreachableServiceFailsAtOnceAndIsNoAbsence)
             const auto started = std::chrono::steady_clock::now();
             auto entry = auth::open_credential_entry();
             const bool failed = entry->read().status == CredentialStatus::failed &&
-                                entry->write("{}") == CredentialStatus::failed &&
-                                entry->remove() == CredentialStatus::failed;
+                                entry->write("{}") == CredentialStatus::failed && entry->remove() == CredentialStatus::failed;
             const bool quick = std::chrono::steady_clock::now() - started < std::chrono::seconds(5);
             std::exit(failed && quick ? 0 : 1);
         },

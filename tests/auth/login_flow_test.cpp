@@ -29,7 +29,10 @@ struct Fixture {
     bridge::Shared shared{locks, auth, presence};
     std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
 
-    Fixture() { auth.clock = [this] { return now; }; }
+    Fixture()
+    {
+        auth.clock = [this] { return now; };
+    }
 
     bridge::CommandResult run(bridge::AsyncBody body)
     {

@@ -51,11 +51,8 @@ asio::awaitable<bridge::CommandResult> async_list(bridge::AsyncCall call)
 }
 
 const bridge::CommandRow kTable[] = {
-    {"sync_two", sync_two, nullptr},
-    {"sync_record", sync_record, nullptr},
-    {"sync_fails", sync_fails, nullptr},
-    {"sync_throws", sync_throws, nullptr},
-    {"async_list", nullptr, async_list},
+    {"sync_two", sync_two, nullptr},       {"sync_record", sync_record, nullptr}, {"sync_fails", sync_fails, nullptr},
+    {"sync_throws", sync_throws, nullptr}, {"async_list", nullptr, async_list},
 };
 
 struct Fixture {
@@ -72,10 +69,10 @@ struct Fixture {
         auto future = answer.get_future();
         int answers = 0;
         const bool taken = bridge::invoke_handler(kTable, name, std::move(args), app, nullptr, shared,
-                                               [&](const bridge::CommandResult& result) {
-                                                   if (answers++ == 0)
-                                                       answer.set_value(result);
-                                               });
+                                                  [&](const bridge::CommandResult& result) {
+                                                      if (answers++ == 0)
+                                                          answer.set_value(result);
+                                                  });
         if (!taken)
             return {false, fail("")};
         auto result = future.get();
@@ -84,7 +81,10 @@ struct Fixture {
     }
 };
 
-std::string text_of(const bridge::CommandResult& result) { return result ? "ok " + result->json : "err " + result.error().message; }
+std::string text_of(const bridge::CommandResult& result)
+{
+    return result ? "ok " + result->json : "err " + result.error().message;
+}
 
 }  // namespace
 
@@ -107,12 +107,23 @@ TEST(Bridge, ArgumentsAreReadStrictlyInOrder)
         bridge::json args;
         std::string expected;
     } cases[] = {
-        {"both fine, extras ignored", {{"first", "x"}, {"second", true}, {"locks", 5}, {"app", "no"}}, "ok {\"alpha\":true,\"zeta\":\"x\"}"},
-        {"first missing", {{"second", "nope"}}, "err invalid args `first` for command `sync_two`: command sync_two missing required key first"},
-        {"first null", {{"first", nullptr}}, "err invalid args `first` for command `sync_two`: invalid type: null, expected a string"},
-        {"first a number", {{"first", 7}, {"second", true}}, "err invalid args `first` for command `sync_two`: invalid type: integer `7`, expected a string"},
-        {"second a string", {{"first", "x"}, {"second", "true"}}, "err invalid args `second` for command `sync_two`: invalid type: string \"true\", expected a boolean"},
-        {"not an object", bridge::json::array(), "err invalid args `first` for command `sync_two`: command sync_two missing required key first"},
+        {"both fine, extras ignored",
+         {{"first", "x"}, {"second", true}, {"locks", 5}, {"app", "no"}},
+         "ok {\"alpha\":true,\"zeta\":\"x\"}"},
+        {"first missing",
+         {{"second", "nope"}},
+         "err invalid args `first` for command `sync_two`: command sync_two missing required key first"},
+        {"first null",
+         {{"first", nullptr}},
+         "err invalid args `first` for command `sync_two`: invalid type: null, expected a string"},
+        {"first a number",
+         {{"first", 7}, {"second", true}},
+         "err invalid args `first` for command `sync_two`: invalid type: integer `7`, expected a string"},
+        {"second a string",
+         {{"first", "x"}, {"second", "true"}},
+         "err invalid args `second` for command `sync_two`: invalid type: string \"true\", expected a boolean"},
+        {"not an object", bridge::json::array(),
+         "err invalid args `first` for command `sync_two`: command sync_two missing required key first"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

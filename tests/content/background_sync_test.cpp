@@ -65,7 +65,8 @@ TEST(BackgroundSync, SyncsAndClosesInTheOrderHandedOver)
     for (int i = 0; i < 4; ++i)
         sync.hand_over(std::make_unique<LoggedFile>(log, i));
     ASSERT_TRUE(sync.wait());
-    EXPECT_EQ(log.calls, (Calls{"sync 0", "close 0", "drop 0", "sync 1", "close 1", "drop 1", "sync 2", "close 2", "drop 2", "sync 3", "close 3", "drop 3"}));
+    EXPECT_EQ(log.calls, (Calls{"sync 0", "close 0", "drop 0", "sync 1", "close 1", "drop 1", "sync 2", "close 2", "drop 2",
+                                "sync 3", "close 3", "drop 3"}));
     EXPECT_TRUE(sync.first_of(fail("later")).error().message == "later");
 }
 
@@ -77,10 +78,14 @@ TEST(BackgroundSync, TheFirstFailureIsKeptAndComesBeforeLaterOnes)
         Calls calls;
         const char* first;
     } cases[] = {
-        {"a sync", {{"sync 1", "Input/output error (os error 5)"}, {"sync 2", "No space left on device (os error 28)"}},
-         {"sync 0", "close 0", "drop 0", "sync 1", "drop 1", "drop 2", "drop 3"}, "Input/output error (os error 5)"},
-        {"a close", {{"close 0", "Input/output error (os error 5)"}},
-         {"sync 0", "close 0", "drop 0", "drop 1", "drop 2", "drop 3"}, "Input/output error (os error 5)"},
+        {"a sync",
+         {{"sync 1", "Input/output error (os error 5)"}, {"sync 2", "No space left on device (os error 28)"}},
+         {"sync 0", "close 0", "drop 0", "sync 1", "drop 1", "drop 2", "drop 3"},
+         "Input/output error (os error 5)"},
+        {"a close",
+         {{"close 0", "Input/output error (os error 5)"}},
+         {"sync 0", "close 0", "drop 0", "drop 1", "drop 2", "drop 3"},
+         "Input/output error (os error 5)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -194,8 +194,9 @@ TEST(DownloadSink, HashesWhatItWrites)
     ASSERT_TRUE(sink->on_chunk("bc"));
     auto digest = sink->finish();
     ASSERT_TRUE(digest);
-    EXPECT_EQ(*digest,
-              "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f");
+    EXPECT_EQ(
+        *digest,
+        "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f");
 }
 
 TEST(DownloadSink, ErrorStatusesFailBeforeAnyFileIsMade)
@@ -284,7 +285,8 @@ TEST(DownloadSink, WriteFailureIsTheSystemsTextAndThePipelineGoesOn)
     const content::DownloadLimits limits;
     const std::string chunk(512 * 1024, 'x');
     {
-        content::DownloadSink sink(files, f.pipeline, f.scratch.path() / "0", f.url, "job", 0, limits, f.job_bytes, [](const bridge::json&) {});
+        content::DownloadSink sink(files, f.pipeline, f.scratch.path() / "0", f.url, "job", 0, limits, f.job_bytes,
+                                   [](const bridge::json&) {});
         ASSERT_TRUE(sink.on_head({200, std::nullopt}));
         // the failure shows at a later block or at the end, with the system's text
         auto streamed = [&]() -> Result<void> {

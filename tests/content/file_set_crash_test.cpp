@@ -49,9 +49,10 @@ TEST(FileSetCrash, KilledCommitsTearNoFileAndTheNextCommandLeavesNoMix)
         },
         [&](platform::Files& files) { return static_cast<bool>(content::undo_interrupted_file_sets(files, instance)); });
 
-    std::printf("file-set commit: %d kills, %d torn files, %d mixed before the next command, %d mixed after it (%d roll-backs killed), "
-                "%d temporary folders left after it\n",
-                counts.kills, counts.torn, counts.mixed_before, counts.mixed_after, counts.undo_kills, counts.left_behind);
+    std::printf(
+        "file-set commit: %d kills, %d torn files, %d mixed before the next command, %d mixed after it (%d roll-backs killed), "
+        "%d temporary folders left after it\n",
+        counts.kills, counts.torn, counts.mixed_before, counts.mixed_after, counts.undo_kills, counts.left_behind);
     RecordProperty("kills", counts.kills);
     RecordProperty("torn", counts.torn);
     RecordProperty("mixed_before", counts.mixed_before);

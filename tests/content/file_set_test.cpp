@@ -85,7 +85,8 @@ TEST(FileSet, AddsAndReplacesFilesAndDropsTheBackups)
     write_text(layout.target / "config/old.txt", "old");
     layout.stage(0, "new file");
     layout.stage(1, "replacement");
-    auto written = content::write_file_set(platform::real_files(), layout.target, layout.staging, {"deep/er/new.txt", "config/old.txt"});
+    auto written = content::write_file_set(platform::real_files(), layout.target, layout.staging,
+                                           {"deep/er/new.txt", "config/old.txt"});
     ASSERT_TRUE(written) << written.error().message;
     EXPECT_EQ(read_text(layout.target / "deep/er/new.txt"), "new file");
     EXPECT_EQ(read_text(layout.target / "config/old.txt"), "replacement");
@@ -100,18 +101,26 @@ TEST(FileSet, FailuresRestoreTheTargetAsItWas)
         std::function<void(Layout&, FaultyFiles&)> arrange;
         std::string message;  // empty: any system text
     } cases[] = {
-        {"a destination that is a folder", {"a.txt", "new/b.txt", "folder"},
+        {"a destination that is a folder",
+         {"a.txt", "new/b.txt", "folder"},
          [](Layout& l, FaultyFiles&) { fs::create_directories(l.target / "folder"); },
          "Ein Zielpfad ist bereits ein Ordner."},
-        {"a staged file that is missing", {"a.txt", "new/b.txt", "c.txt"},
-         [](Layout& l, FaultyFiles&) { fs::remove(l.staging / "2"); }, ""},
-        {"a link in the destination's path", {"a.txt", "new/b.txt", "linked/c.txt"},
+        {"a staged file that is missing",
+         {"a.txt", "new/b.txt", "c.txt"},
+         [](Layout& l, FaultyFiles&) { fs::remove(l.staging / "2"); },
+         ""},
+        {"a link in the destination's path",
+         {"a.txt", "new/b.txt", "linked/c.txt"},
          [](Layout& l, FaultyFiles&) { fs::create_directory_symlink(l.scratch.path(), l.target / "linked"); },
          "Verknüpfungen innerhalb des Instanzpfads werden nicht unterstützt."},
-        {"the parent cannot be made", {"a.txt", "new/b.txt", "other/c.txt"},
-         [](Layout& l, FaultyFiles& f) { f.fail_path(Op::create_directory, l.target / "other", "No space left on device (os error 28)"); },
+        {"the parent cannot be made",
+         {"a.txt", "new/b.txt", "other/c.txt"},
+         [](Layout& l, FaultyFiles& f) {
+             f.fail_path(Op::create_directory, l.target / "other", "No space left on device (os error 28)");
+         },
          "No space left on device (os error 28)"},
-        {"metadata that cannot be read", {"a.txt", "new/b.txt", "c.txt"},
+        {"metadata that cannot be read",
+         {"a.txt", "new/b.txt", "c.txt"},
          [](Layout& l, FaultyFiles& f) { f.fail_path(Op::status, l.target / "c.txt", "Permission denied (os error 13)"); },
          "Permission denied (os error 13)"},
     };
@@ -186,7 +195,8 @@ TEST(FileSetDeathTest, KilledMidCommitLosesNoFileAndIsRolledBack)
 {
     GTEST_FLAG_SET(death_test_style, "fast");
     const std::vector<std::string> paths = {"a.txt", "sub/b.txt", "c.txt", "new.txt"};
-    const std::vector<std::pair<std::string, std::string>> old = {{"a.txt", "old a"}, {"sub/b.txt", "old b"}, {"c.txt", "old c"}, {"new.txt", ""}};
+    const std::vector<std::pair<std::string, std::string>> old = {
+        {"a.txt", "old a"}, {"sub/b.txt", "old b"}, {"c.txt", "old c"}, {"new.txt", ""}};
     for (const bool links_refused : {false, true})
         // three backups (a link, or a refused link and a copy), the journal and four renames
         for (int n = 1; n <= (links_refused ? 3 * 2 : 3) + 1 + 4; ++n) {
@@ -203,7 +213,8 @@ TEST(FileSetDeathTest, KilledMidCommitLosesNoFileAndIsRolledBack)
                     if (links_refused)
                         files.refuse_links();
                     files.set_hook([n, count = 0](Op op, const fs::path&) mutable {
-                        if ((op == Op::rename || op == Op::rename_no_replace || op == Op::link || op == Op::copy_file) && ++count == n)
+                        if ((op == Op::rename || op == Op::rename_no_replace || op == Op::link || op == Op::copy_file) &&
+                            ++count == n)
                             std::_Exit(3);
                     });
                     (void)content::write_file_set(files, layout.target, layout.staging, paths);
@@ -237,7 +248,8 @@ TEST(FileSet, ARollBackOfAnInterruptedCommitThatFailsKeepsTheBackupAndNamesIt)
         std::string error;
         bool later_undone;  // by a roll-back without the fault
     } cases[] = {
-        {"a restore that fails", [](Layout&, FaultyFiles& f) { f.fail_nth(Op::rename, 1, "Device or resource busy (os error 16)"); },
+        {"a restore that fails",
+         [](Layout&, FaultyFiles& f) { f.fail_nth(Op::rename, 1, "Device or resource busy (os error 16)"); },
          "Device or resource busy (os error 16)", true},
         {"an unreadable journal", [](Layout& l, FaultyFiles&) { write_text(l.backup_folder() / "journal", R"({"steps":7})"); },
          "Protokoll einer unterbrochenen Dateiänderung ist unlesbar.", false},

@@ -23,7 +23,8 @@ TEST(WriteOverrides, FailedRestoreKeepsTheBackupAndNamesIt)
     // roll-back puts the old a.json back but cannot delete the new b.txt
     files.fail_nth(Op::rename, 3, "Read-only file system (os error 30)");
     files.fail_path(Op::remove_file, instance / "b.txt", "Device or resource busy (os error 16)");
-    auto written = content::write_override_files(files, instance, {{"b.txt", "Yg=="}, {"config/a.json", "bmV3"}, {"c.txt", "Yw=="}});
+    auto written = content::write_override_files(files, instance,
+                                                 {{"b.txt", "Yg=="}, {"config/a.json", "bmV3"}, {"c.txt", "Yw=="}});
     ASSERT_FALSE(written);
     const std::string prefix = "Read-only file system (os error 30) Wiederherstellung unvollständig. Sicherung: ";
     ASSERT_EQ(written.error().message.substr(0, prefix.size()), prefix);

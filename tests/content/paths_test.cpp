@@ -101,7 +101,4 @@ TEST(ContentPaths, TableOfCases)
     }
 }
 
-TEST(ContentPaths, LowerCasingTouchesOnlyAsciiLetters)
-{
-    EXPECT_EQ(core::ascii_lower("Mods/ÄB.JAR"), "mods/Äb.jar");
-}
+TEST(ContentPaths, LowerCasingTouchesOnlyAsciiLetters) { EXPECT_EQ(core::ascii_lower("Mods/ÄB.JAR"), "mods/Äb.jar"); }

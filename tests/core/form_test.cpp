@@ -57,11 +57,7 @@ TEST(Base64Encode, StandardPaddedAndUrlSafeUnpadded)
     const struct {
         std::string bytes, standard, url;
     } cases[] = {
-        {"", "", ""},
-        {"f", "Zg==", "Zg"},
-        {"fo", "Zm8=", "Zm8"},
-        {"foo", "Zm9v", "Zm9v"},
-        {"\xFB\xFF\xBF", "+/+/", "-_-_"},
+        {"", "", ""}, {"f", "Zg==", "Zg"}, {"fo", "Zm8=", "Zm8"}, {"foo", "Zm9v", "Zm9v"}, {"\xFB\xFF\xBF", "+/+/", "-_-_"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(core::encode_base64(c.bytes), c.standard);

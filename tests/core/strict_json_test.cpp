@@ -59,7 +59,9 @@ TEST(StrictJson, FaultsNameWhatAndWhere)
         {"\"\\uD800\\u0041\"", "lone leading surrogate in hex escape at line 1 column 13"},
         {"\"a\tb\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
         {"\"\xff\"", "invalid unicode code point at line 1 column 3"},
-        {"\xc2\xa0" "1", "expected value at line 1 column 1"},
+        {"\xc2\xa0"
+         "1",
+         "expected value at line 1 column 1"},
         {"\n\n  x", "expected value at line 3 column 3"},
         {"{\"a\":1\r\n,\n\"b\" 2}", "expected `:` at line 3 column 5"},
         {"[", "EOF while parsing a list at line 1 column 1"},

@@ -149,8 +149,7 @@ TEST(IpcFrame, ReadsFrames)
         {"op 1 with a 5-byte body", std::string("\x01\x00\x00\x00\x05\x00\x00\x00hello", 13), 1, "hello", ""},
         {"empty body", header(3, 0), 3, "", ""},
         {"large op value", header(0xfffffffe, 2) + "{}", 0xfffffffe, "{}", ""},
-        {"exactly 65,536", header(1, kMaxFrameBody) + std::string(kMaxFrameBody, 'b'), 1,
-         std::string(kMaxFrameBody, 'b'), ""},
+        {"exactly 65,536", header(1, kMaxFrameBody) + std::string(kMaxFrameBody, 'b'), 1, std::string(kMaxFrameBody, 'b'), ""},
         {"the next frame stays unread", header(1, 2) + "{}" + header(3, 0), 1, "{}", header(3, 0)},
     };
     for (const auto& c : cases) {
@@ -175,8 +174,7 @@ TEST(IpcFrame, ReadFailures)
         {"3 bytes of a header", std::string("\x01\x00\x00", 3), discord::kUnexpectedEnd, ""},
         {"7 bytes of a header", header(1, 5).substr(0, 7), discord::kUnexpectedEnd, ""},
         {"inside the body", header(1, 5) + "hel", discord::kUnexpectedEnd, ""},
-        {"65,537 announced: refused after 8 bytes", header(1, kMaxFrameBody + 1) + "body", discord::kInvalidData,
-         "body"},
+        {"65,537 announced: refused after 8 bytes", header(1, kMaxFrameBody + 1) + "body", discord::kInvalidData, "body"},
         {"4 GiB announced", header(1, 0xffffffff) + "body", discord::kInvalidData, "body"},
     };
     for (const auto& c : cases) {

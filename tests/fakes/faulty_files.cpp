@@ -109,11 +109,11 @@ bool FaultyFiles::should_fail(Op op, const fs::path& path, std::string& error)
     return true;
 }
 
-#define KEST_FAULT(op, path)                         \
-    do {                                             \
-        std::string injected;                        \
-        if (should_fail(op, path, injected))         \
-            return fail(injected);                   \
+#define KEST_FAULT(op, path)                                                                                                     \
+    do {                                                                                                                         \
+        std::string injected;                                                                                                    \
+        if (should_fail(op, path, injected))                                                                                     \
+            return fail(injected);                                                                                               \
     } while (false)
 
 Result<platform::EntryInfo> FaultyFiles::status(const fs::path& path)
@@ -227,7 +227,10 @@ Result<fs::path> FaultyFiles::copy_temp_file(const fs::path& from, const fs::pat
     return m_inner.copy_temp_file(from, parent);
 }
 
-Result<std::vector<platform::DirectoryEntry>> FaultyFiles::list_directory(const fs::path& path) { return m_inner.list_directory(path); }
+Result<std::vector<platform::DirectoryEntry>> FaultyFiles::list_directory(const fs::path& path)
+{
+    return m_inner.list_directory(path);
+}
 
 Result<std::unique_ptr<platform::FileLock>> FaultyFiles::try_lock(const fs::path& path)
 {

@@ -13,7 +13,24 @@ namespace fakes {
 
 namespace fs = std::filesystem;
 
-enum class Op { status, create_directory, read_limited, make_temp_dir, create_temp_file, write, sync, copy_file, rename, remove_file, rename_no_replace, create_file, link, link_temp_file, copy_temp_file, lock };
+enum class Op {
+    status,
+    create_directory,
+    read_limited,
+    make_temp_dir,
+    create_temp_file,
+    write,
+    sync,
+    copy_file,
+    rename,
+    remove_file,
+    rename_no_replace,
+    create_file,
+    link,
+    link_temp_file,
+    copy_temp_file,
+    lock
+};
 
 class FaultyFiles final : public platform::Files {
 public:

@@ -27,7 +27,8 @@ Snapshot snapshot(const fs::path& folder)
 {
     Snapshot entries;
     std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(folder, error); it != fs::recursive_directory_iterator(); it.increment(error)) {
+    for (auto it = fs::recursive_directory_iterator(folder, error); it != fs::recursive_directory_iterator();
+         it.increment(error)) {
         const std::string name = fs::relative(it->path(), folder).string();
         if (it->is_directory())
             entries[name] = "<dir>";

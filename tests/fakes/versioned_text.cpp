@@ -47,7 +47,8 @@ std::optional<long> version_of(const fs::path& path, int file)
     bytes << in.rdbuf();
     int number = -1;
     long version = -1;
-    if (std::sscanf(bytes.str().c_str(), "%d %ld", &number, &version) != 2 || number != file || bytes.str() != version_text(file, version))
+    if (std::sscanf(bytes.str().c_str(), "%d %ld", &number, &version) != 2 || number != file ||
+        bytes.str() != version_text(file, version))
         return std::nullopt;
     return version;
 }

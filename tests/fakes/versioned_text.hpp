@@ -25,8 +25,8 @@ struct VersionCheck {
     bool mixed = false;
     long lowest = -1;  // the lowest whole version found
 };
-VersionCheck check_versions(const std::filesystem::path& root, int files, const std::function<std::filesystem::path(int)>& path_of,
-                            long current);
+VersionCheck check_versions(const std::filesystem::path& root, int files,
+                            const std::function<std::filesystem::path(int)>& path_of, long current);
 
 // Commits killed at random moments, and the roll-back that the next command runs.
 struct InterruptedCommits {

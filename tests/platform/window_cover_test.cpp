@@ -31,10 +31,14 @@ TEST(WindowCover, ANoPixelInSightCountsAsCovered)
         {"two overlapping halves", kWindow, {{0, 0, 900, 1080}, {700, 0, 1220, 1080}}, true},
         {"two halves with a gap of one pixel", kWindow, {{0, 0, 800, 1080}, {801, 0, 1119, 1080}}, false},
         // four windows around a hole of 10 x 10 pixels at (700, 400)
-        {"a hole between four windows", kWindow,
-         {{0, 0, 1920, 400}, {0, 410, 1920, 670}, {0, 400, 700, 10}, {710, 400, 1210, 10}}, false},
-        {"the hole closed by a fifth", kWindow,
-         {{0, 0, 1920, 400}, {0, 410, 1920, 670}, {0, 400, 700, 10}, {710, 400, 1210, 10}, {695, 395, 20, 20}}, true},
+        {"a hole between four windows",
+         kWindow,
+         {{0, 0, 1920, 400}, {0, 410, 1920, 670}, {0, 400, 700, 10}, {710, 400, 1210, 10}},
+         false},
+        {"the hole closed by a fifth",
+         kWindow,
+         {{0, 0, 1920, 400}, {0, 410, 1920, 670}, {0, 400, 700, 10}, {710, 400, 1210, 10}, {695, 395, 20, 20}},
+         true},
         {"windows beside it only", kWindow, {{0, 0, 200, 1080}, {1400, 0, 520, 1080}}, false},
         // only the part on the screen matters
         {"partly off the screen, its part in sight covered", {-600, -300, 1200, 800}, {{0, 0, 600, 500}}, true},

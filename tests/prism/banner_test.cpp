@@ -22,22 +22,32 @@ TEST(EncodeBannerSelection, ChecksInOrderAndWritesCompactJson)
         json banner;
         std::string result;  // the bytes, or the failure text
     } cases[] = {
-        {"ice", {{"preset", "ice"}, {"revision", kRevision}},
+        {"ice",
+         {{"preset", "ice"}, {"revision", kRevision}},
          R"({"pixels":"","preset":"ice","revision":"9b2f7c1e-3d4a-4e5f-8a6b-1c2d3e4f5a6b"})"},
-        {"none is a choice", {{"preset", "none"}, {"revision", kRevision}},
+        {"none is a choice",
+         {{"preset", "none"}, {"revision", kRevision}},
          R"({"pixels":"","preset":"none","revision":"9b2f7c1e-3d4a-4e5f-8a6b-1c2d3e4f5a6b"})"},
-        {"pixels of another preset dropped", {{"preset", "kest"}, {"pixels", "abc"}, {"revision", kRevision}},
+        {"pixels of another preset dropped",
+         {{"preset", "kest"}, {"pixels", "abc"}, {"revision", kRevision}},
          R"({"pixels":"","preset":"kest","revision":"9b2f7c1e-3d4a-4e5f-8a6b-1c2d3e4f5a6b"})"},
-        {"braced revision kept", {{"preset", "aurora"}, {"revision", "{9B2F7C1E-3D4A-4E5F-8A6B-1C2D3E4F5A6B}"}},
+        {"braced revision kept",
+         {{"preset", "aurora"}, {"revision", "{9B2F7C1E-3D4A-4E5F-8A6B-1C2D3E4F5A6B}"}},
          R"({"pixels":"","preset":"aurora","revision":"{9B2F7C1E-3D4A-4E5F-8A6B-1C2D3E4F5A6B}"})"},
         {"null banner", nullptr, "Banner-Motiv fehlt."},
         {"preset a number", {{"preset", 1}}, "Banner-Motiv fehlt."},
         {"capital preset", {{"preset", "Ice"}, {"revision", kRevision}}, "Unbekanntes Banner-Motiv."},
-        {"custom one short", {{"preset", "custom"}, {"pixels", pixels(655'359)}, {"revision", kRevision}}, "Ungültige Banner-Bildpunkte."},
-        {"custom one long", {{"preset", "custom"}, {"pixels", pixels(655'361)}, {"revision", kRevision}}, "Ungültige Banner-Bildpunkte."},
-        {"custom with padding", {{"preset", "custom"}, {"pixels", pixels(655'359) + "="}, {"revision", kRevision}},
+        {"custom one short",
+         {{"preset", "custom"}, {"pixels", pixels(655'359)}, {"revision", kRevision}},
          "Ungültige Banner-Bildpunkte."},
-        {"custom with a hyphen", {{"preset", "custom"}, {"pixels", "-" + pixels(655'359)}, {"revision", kRevision}},
+        {"custom one long",
+         {{"preset", "custom"}, {"pixels", pixels(655'361)}, {"revision", kRevision}},
+         "Ungültige Banner-Bildpunkte."},
+        {"custom with padding",
+         {{"preset", "custom"}, {"pixels", pixels(655'359) + "="}, {"revision", kRevision}},
+         "Ungültige Banner-Bildpunkte."},
+        {"custom with a hyphen",
+         {{"preset", "custom"}, {"pixels", "-" + pixels(655'359)}, {"revision", kRevision}},
          "Ungültige Banner-Bildpunkte."},
         {"bad pixels before a missing revision", {{"preset", "custom"}}, "Ungültige Banner-Bildpunkte."},
         {"revision missing", {{"preset", "sunset"}}, "Banner-Version fehlt."},
@@ -48,9 +58,11 @@ TEST(EncodeBannerSelection, ChecksInOrderAndWritesCompactJson)
         auto encoded = prism::encode_banner_selection(c.banner);
         EXPECT_EQ(encoded ? *encoded : encoded.error().message, c.result);
     }
-    auto custom = prism::encode_banner_selection({{"preset", "custom"}, {"pixels", pixels(655'360, '/')}, {"revision", kRevision}});
+    auto custom = prism::encode_banner_selection(
+        {{"preset", "custom"}, {"pixels", pixels(655'360, '/')}, {"revision", kRevision}});
     ASSERT_TRUE(custom);
-    EXPECT_EQ(*custom, R"({"pixels":")" + pixels(655'360, '/') + R"(","preset":"custom","revision":"9b2f7c1e-3d4a-4e5f-8a6b-1c2d3e4f5a6b"})");
+    EXPECT_EQ(*custom, R"({"pixels":")" + pixels(655'360, '/') +
+                           R"(","preset":"custom","revision":"9b2f7c1e-3d4a-4e5f-8a6b-1c2d3e4f5a6b"})");
 }
 
 // A private roaming folder with a saved state and Prism instance folders.
@@ -60,7 +72,8 @@ struct Exchange {
     fs::path shared() const { return home.roaming() / "KestClient"; }
     void save_banner(const json& banner) const
     {
-        fakes::write_text(home.data_folder() / "state.json", json{{"schemaVersion", 1}, {"settings", {{"banner", banner}}}}.dump());
+        fakes::write_text(home.data_folder() / "state.json",
+                          json{{"schemaVersion", 1}, {"settings", {{"banner", banner}}}}.dump());
     }
     fs::path managed(const std::string& folder, const std::string& owner) const
     {
@@ -103,8 +116,8 @@ TEST(PublishBannerSelection, FailsOnForeignOrLinkedFolders)
         std::function<void(Exchange&)> arrange;
         std::string message;
     } cases[] = {
-        {"owner of another instance",
-         [](Exchange& x) { x.managed("Kest-" + kUuid, "11111111-2222-4333-8444-555555555555"); }, "Unbekannte Prism-Instanz."},
+        {"owner of another instance", [](Exchange& x) { x.managed("Kest-" + kUuid, "11111111-2222-4333-8444-555555555555"); },
+         "Unbekannte Prism-Instanz."},
         {"owner text that is no UUID", [](Exchange& x) { x.managed("Kest-" + kUuid, "someone"); }, "Unbekannte Prism-Instanz."},
         {"linked folder",
          [](Exchange& x) {
@@ -119,8 +132,7 @@ TEST(PublishBannerSelection, FailsOnForeignOrLinkedFolders)
              fs::create_symlink(real / "kest-managed.json", x.instances() / ("Kest-" + kUuid) / "kest-managed.json");
          },
          "Verknüpfungen innerhalb des Instanzpfads werden nicht unterstützt."},
-        {"broken manifest",
-         [](Exchange& x) { fakes::write_text(x.instances() / ("Kest-" + kUuid) / "kest-managed.json", "{}"); },
+        {"broken manifest", [](Exchange& x) { fakes::write_text(x.instances() / ("Kest-" + kUuid) / "kest-managed.json", "{}"); },
          "missing field `owner` at line 1 column 2"},
         {"no banner saved", [](Exchange& x) { x.save_banner(nullptr); }, "Banner-Motiv fehlt."},
     };
@@ -161,7 +173,8 @@ TEST(ReadBannerStatus, CopiesTheModsValues)
         {"numbers and objects", R"({"phase":{"a":1},"revision":7})", R"({"modVersion":null,"phase":{"a":1},"revision":7})"},
         {"not an object", "[1]", R"({"modVersion":null,"phase":null,"revision":null})"},
         {"partly written", R"({"phase":"syn)", "EOF while parsing a string at line 1 column 13"},
-        {"4,096 bytes", R"({"phase":"synced"})" + std::string(4096 - 18, ' '), R"({"modVersion":null,"phase":"synced","revision":null})"},
+        {"4,096 bytes", R"({"phase":"synced"})" + std::string(4096 - 18, ' '),
+         R"({"modVersion":null,"phase":"synced","revision":null})"},
         {"4,097 bytes", R"({"phase":"synced"})" + std::string(4097 - 18, ' '), "Datei überschreitet die erlaubte Größe."},
     };
     for (const auto& c : cases) {

@@ -11,25 +11,24 @@ using nlohmann::json;
 
 TEST(NewMmcPack, HasTheFixedEighteenLines)
 {
-    const std::string expected =
-        "{\n"
-        "  \"components\": [\n"
-        "    {\n"
-        "      \"important\": true,\n"
-        "      \"uid\": \"net.minecraft\",\n"
-        "      \"version\": \"26.3\"\n"
-        "    },\n"
-        "    {\n"
-        "      \"uid\": \"net.fabricmc.intermediary\",\n"
-        "      \"version\": \"26.3\"\n"
-        "    },\n"
-        "    {\n"
-        "      \"uid\": \"net.fabricmc.fabric-loader\",\n"
-        "      \"version\": \"0.19.5\"\n"
-        "    }\n"
-        "  ],\n"
-        "  \"formatVersion\": 1\n"
-        "}";
+    const std::string expected = "{\n"
+                                 "  \"components\": [\n"
+                                 "    {\n"
+                                 "      \"important\": true,\n"
+                                 "      \"uid\": \"net.minecraft\",\n"
+                                 "      \"version\": \"26.3\"\n"
+                                 "    },\n"
+                                 "    {\n"
+                                 "      \"uid\": \"net.fabricmc.intermediary\",\n"
+                                 "      \"version\": \"26.3\"\n"
+                                 "    },\n"
+                                 "    {\n"
+                                 "      \"uid\": \"net.fabricmc.fabric-loader\",\n"
+                                 "      \"version\": \"0.19.5\"\n"
+                                 "    }\n"
+                                 "  ],\n"
+                                 "  \"formatVersion\": 1\n"
+                                 "}";
     EXPECT_EQ(prism::new_mmc_pack("0.19.5"), expected);
     std::string other = expected;
     other.replace(other.find("0.19.5"), 6, "0.16.14");
@@ -46,12 +45,15 @@ TEST(CheckMmcPack, RefusesChangedVersions)
         std::string message;  // empty: passes
     } cases[] = {
         {"as written", prism::new_mmc_pack("0.19.5"), ""},
-        {"other intermediary", R"({"components":[)" + game + R"(,{"uid":"net.fabricmc.intermediary","version":"1"},)" + loader + "}]}", ""},
+        {"other intermediary",
+         R"({"components":[)" + game + R"(,{"uid":"net.fabricmc.intermediary","version":"1"},)" + loader + "}]}", ""},
         {"loader disabled false", R"({"components":[)" + game + "," + loader + R"(,"disabled":false}]})", ""},
         {"loader disabled", R"({"components":[)" + game + "," + loader + R"(,"disabled":true}]})",
          "Die Version wurde in Prism verändert. Bitte eine neue Kest-Instanz verwenden."},
-        {"other loader version", prism::new_mmc_pack("0.18.0"), "Die Version wurde in Prism verändert. Bitte eine neue Kest-Instanz verwenden."},
-        {"no game component", R"({"components":[)" + loader + "}]}", "Die Version wurde in Prism verändert. Bitte eine neue Kest-Instanz verwenden."},
+        {"other loader version", prism::new_mmc_pack("0.18.0"),
+         "Die Version wurde in Prism verändert. Bitte eine neue Kest-Instanz verwenden."},
+        {"no game component", R"({"components":[)" + loader + "}]}",
+         "Die Version wurde in Prism verändert. Bitte eine neue Kest-Instanz verwenden."},
         {"components not an array", R"({"components":{}})", "Ungültiges Prism-Profil."},
         {"an array document", "[]", "Ungültiges Prism-Profil."},
         {"not JSON", "{", "EOF while parsing an object at line 1 column 1"},
@@ -104,7 +106,8 @@ TEST(UpdatedInstanceCfg, KeepsPrismsLinesAndSetsFour)
 
 TEST(UpdatedInstanceCfg, RefusesAFileWithoutGeneralSection)
 {
-    for (const std::string& current : {std::string(), std::string("[general]\nname=x\n"), std::string("\xEF\xBB\xBF[General]\n")}) {
+    for (const std::string& current :
+         {std::string(), std::string("[general]\nname=x\n"), std::string("\xEF\xBB\xBF[General]\n")}) {
         SCOPED_TRACE(current);
         auto text = prism::updated_instance_cfg(current, "x", 2);
         ASSERT_FALSE(text);
@@ -145,7 +148,8 @@ TEST(PlanOverrideCopies, CopiesOnlyMissingConfigurationFiles)
 {
     fakes::ScratchFolder content;
     fakes::ScratchFolder game;
-    for (const char* path : {"config/a.json", "options.txt", "config/kept.json", "mods/x.jar", "Options.txt", "config/kest-banner-selection.json"})
+    for (const char* path :
+         {"config/a.json", "options.txt", "config/kept.json", "mods/x.jar", "Options.txt", "config/kest-banner-selection.json"})
         fakes::write_text(content.path() / path, std::string("from pack ") + path);
     fakes::write_text(game.path() / "config/kept.json", "edited in game");
     const json instance = {{"overrides",

@@ -30,14 +30,20 @@ TEST(PrismCandidates, WindowsPlacesInOrder)
         std::vector<std::string> candidates;
     } cases[] = {
         {"all three set",
-         {{"LOCALAPPDATA", "C:\\Users\\a\\AppData\\Local"}, {"ProgramFiles", "C:\\Program Files"}, {"ProgramFiles(x86)", "C:\\Program Files (x86)"}},
-         {"C:\\Users\\a\\AppData\\Local\\PrismLauncher/prismlauncher.exe", "C:\\Users\\a\\AppData\\Local\\Programs/PrismLauncher/prismlauncher.exe",
+         {{"LOCALAPPDATA", "C:\\Users\\a\\AppData\\Local"},
+          {"ProgramFiles", "C:\\Program Files"},
+          {"ProgramFiles(x86)", "C:\\Program Files (x86)"}},
+         {"C:\\Users\\a\\AppData\\Local\\PrismLauncher/prismlauncher.exe",
+          "C:\\Users\\a\\AppData\\Local\\Programs/PrismLauncher/prismlauncher.exe",
           "C:\\Program Files\\PrismLauncher/prismlauncher.exe", "C:\\Program Files\\Programs/PrismLauncher/prismlauncher.exe",
-          "C:\\Program Files (x86)\\PrismLauncher/prismlauncher.exe", "C:\\Program Files (x86)\\Programs/PrismLauncher/prismlauncher.exe"}},
+          "C:\\Program Files (x86)\\PrismLauncher/prismlauncher.exe",
+          "C:\\Program Files (x86)\\Programs/PrismLauncher/prismlauncher.exe"}},
         {"only the x86 folder, ending in a separator",
          {{"ProgramFiles(x86)", "D:\\Apps\\"}},
          {"D:\\Apps\\PrismLauncher/prismlauncher.exe", "D:\\Apps\\Programs/PrismLauncher/prismlauncher.exe"}},
-        {"empty value", {{"LOCALAPPDATA", ""}}, {"\\PrismLauncher/prismlauncher.exe", "\\Programs/PrismLauncher/prismlauncher.exe"}},
+        {"empty value",
+         {{"LOCALAPPDATA", ""}},
+         {"\\PrismLauncher/prismlauncher.exe", "\\Programs/PrismLauncher/prismlauncher.exe"}},
         {"nothing set", {}, {}},
     };
     for (const auto& c : cases) {
@@ -53,8 +59,12 @@ TEST(PrismCandidates, LinuxPlacesInOrder)
         std::map<std::string, std::string> env;
         std::vector<std::string> candidates;
     } cases[] = {
-        {"home set", {{"HOME", "/home/a"}}, {"/usr/bin/prismlauncher", "/usr/local/bin/prismlauncher", "/home/a/.local/bin/prismlauncher"}},
-        {"home ending in a slash", {{"HOME", "/home/a/"}}, {"/usr/bin/prismlauncher", "/usr/local/bin/prismlauncher", "/home/a/.local/bin/prismlauncher"}},
+        {"home set",
+         {{"HOME", "/home/a"}},
+         {"/usr/bin/prismlauncher", "/usr/local/bin/prismlauncher", "/home/a/.local/bin/prismlauncher"}},
+        {"home ending in a slash",
+         {{"HOME", "/home/a/"}},
+         {"/usr/bin/prismlauncher", "/usr/local/bin/prismlauncher", "/home/a/.local/bin/prismlauncher"}},
         {"empty home", {{"HOME", ""}}, {"/usr/bin/prismlauncher", "/usr/local/bin/prismlauncher", ".local/bin/prismlauncher"}},
         {"no home", {}, {"/usr/bin/prismlauncher", "/usr/local/bin/prismlauncher"}},
     };
@@ -138,8 +148,8 @@ TEST(FindPrismExecutable, ChosenFileFirstThenEachPlace)
              fs::remove(x.second_place());
          },
          none},
-        {"choice file is a FIFO", nullptr, [](Discovery& x) { ASSERT_EQ(::mkfifo((x.data() / "prism-path.json").c_str(), 0600), 0); },
-         first},
+        {"choice file is a FIFO", nullptr,
+         [](Discovery& x) { ASSERT_EQ(::mkfifo((x.data() / "prism-path.json").c_str(), 0600), 0); }, first},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -17,7 +17,10 @@ namespace {
 
 constexpr int kFiles = 12;
 
-std::string path_of(int file) { return file < 2 ? (file ? "mmc-pack.json" : "instance.cfg") : "minecraft/config/" + std::to_string(file) + ".json"; }
+std::string path_of(int file)
+{
+    return file < 2 ? (file ? "mmc-pack.json" : "instance.cfg") : "minecraft/config/" + std::to_string(file) + ".json";
+}
 
 }  // namespace
 
@@ -41,9 +44,10 @@ TEST(InstanceFilesCrash, KilledWritesTearNoFileAndTheNextPreparationLeavesNoMix)
         },
         [&](platform::Files& files) { return static_cast<bool>(prism::undo_interrupted_writes(files, instance)); });
 
-    std::printf("instance files: %d kills, %d torn files, %d mixed before the next preparation, %d mixed after it (%d roll-backs killed), "
-                "%d temporary folders left after it\n",
-                counts.kills, counts.torn, counts.mixed_before, counts.mixed_after, counts.undo_kills, counts.left_behind);
+    std::printf(
+        "instance files: %d kills, %d torn files, %d mixed before the next preparation, %d mixed after it (%d roll-backs killed), "
+        "%d temporary folders left after it\n",
+        counts.kills, counts.torn, counts.mixed_before, counts.mixed_after, counts.undo_kills, counts.left_behind);
     EXPECT_EQ(counts.kills, 200);
     EXPECT_EQ(counts.torn, 0);
     EXPECT_EQ(counts.mixed_after, 0);

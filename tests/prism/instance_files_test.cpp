@@ -22,7 +22,9 @@ TEST(WriteInstanceFiles, AppliesWritesAndRemovalsInListOrder)
         {"empty list", {{"a.txt", "A"}}, {}, {{"a.txt", "A"}}},
         {"removal of a missing file", {{"a.txt", "A"}}, {{"b.txt", std::nullopt}}, {{"a.txt", "A"}}},
         {"removal of a present file", {{"a.txt", "A"}, {"b.txt", "B"}}, {{"b.txt", std::nullopt}}, {{"a.txt", "A"}}},
-        {"new file in new folders", {}, {{"minecraft/config/x.json", "X"}},
+        {"new file in new folders",
+         {},
+         {{"minecraft/config/x.json", "X"}},
          {{"minecraft", "<dir>"}, {"minecraft/config", "<dir>"}, {"minecraft/config/x.json", "X"}}},
         {"replacement", {{"a.txt", "old"}}, {{"a.txt", "new"}}, {{"a.txt", "new"}}},
         {"same path twice: the later content stays", {}, {{"a.txt", "first"}, {"a.txt", "second"}}, {{"a.txt", "second"}}},
@@ -70,7 +72,8 @@ TEST(WriteInstanceFiles, RefusesAFolderAtTheTargetEvenForARemoval)
     fakes::ScratchFolder root;
     fakes::write_text(root.path() / "a.txt", "old");
     fs::create_directories(root.path() / "mods" / "x.jar");
-    auto written = prism::write_instance_files(platform::real_files(), root.path(), {{"a.txt", "new"}, {"mods/x.jar", std::nullopt}});
+    auto written = prism::write_instance_files(platform::real_files(), root.path(),
+                                               {{"a.txt", "new"}, {"mods/x.jar", std::nullopt}});
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error().message, "Ein Prism-Zielpfad ist bereits ein Ordner.");
     EXPECT_EQ(fakes::snapshot(root.path()), (Snapshot{{"a.txt", "old"}, {"mods", "<dir>"}, {"mods/x.jar", "<dir>"}}));
@@ -139,7 +142,8 @@ TEST(WriteInstanceFilesDeathTest, KilledMidWriteIsRolledBackByTheNextPreparation
                     if ((op == fakes::Op::rename || op == fakes::Op::rename_no_replace || op == fakes::Op::link) && ++count == n)
                         std::_Exit(3);
                 });
-                (void)prism::write_instance_files(files, root.path(), {{"a.txt", "new a"}, {"b.txt", std::nullopt}, {"c.txt", "new c"}});
+                (void)prism::write_instance_files(files, root.path(),
+                                                  {{"a.txt", "new a"}, {"b.txt", std::nullopt}, {"c.txt", "new c"}});
                 std::_Exit(0);
             },
             ::testing::ExitedWithCode(3), "");

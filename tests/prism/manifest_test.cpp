@@ -38,10 +38,12 @@ TEST(ParseManifest, GivesTheReadersTextsWithPlace)
         {"empty object", "{}", "missing field `owner` at line 1 column 2"},
         {"only owner", R"({"owner":"X"})", "missing field `files` at line 1 column 13"},
         {"owner twice", R"({"owner":"X","owner":"Y"})", "duplicate field `owner` at line 1 column 20"},
-        {"owner twice on the second line", "{\"owner\":\"X\",\n \"owner\" :\"Y\",\"files\":{}}", "duplicate field `owner` at line 2 column 9"},
+        {"owner twice on the second line", "{\"owner\":\"X\",\n \"owner\" :\"Y\",\"files\":{}}",
+         "duplicate field `owner` at line 2 column 9"},
         {"files twice", R"({"files":{},"owner":"X","files":{}})", "duplicate field `files` at line 1 column 31"},
         {"owner a number", R"({"owner":5,"files":{}})", "invalid type: integer `5`, expected a string at line 1 column 10"},
-        {"a digest that is a number", R"({"owner":"X","files":{"k":1.5}})", "invalid type: floating point `1.5`, expected a string at line 1 column 29"},
+        {"a digest that is a number", R"({"owner":"X","files":{"k":1.5}})",
+         "invalid type: floating point `1.5`, expected a string at line 1 column 29"},
         {"files an array", R"({"owner":"X","files":[]})", "invalid type: sequence, expected a map at line 1 column 21"},
         {"a string document", R"("X")", "invalid type: string \"X\", expected struct Manifest at line 1 column 3"},
         {"null", "null", "invalid type: null, expected struct Manifest at line 1 column 4"},
@@ -75,7 +77,8 @@ TEST(WriteManifestJson, WritesTheFixedLayout)
 
 TEST(Sha512, DigestAndComparison)
 {
-    const std::string abc = "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f";
+    const std::string abc =
+        "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f";
     EXPECT_EQ(prism::sha512_hex("abc"), abc);
     std::string upper = abc;
     for (char& c : upper)

@@ -36,17 +36,23 @@ json instance_of(const Layout& layout, int version)
     json content = json::array();
     for (int mod = version; mod < version + 4; ++mod) {
         const std::string path = "mods/" + std::to_string(mod) + ".jar";
-        const std::string bytes = "mod " + std::to_string(mod) + " of version " + std::to_string(version) + std::string(4000, 'x');
+        const std::string bytes = "mod " + std::to_string(mod) + " of version " + std::to_string(version) +
+                                  std::string(4000, 'x');
         fakes::write_text(layout.content() / path, bytes);
         content.push_back({{"status", "installed"}, {"files", {{{"path", path}, {"sha512", prism::sha512_hex(bytes)}}}}});
     }
-    return {{"id", "67e55044-10b1-426f-9247-bb680e5fe0c8"}, {"name", "Survival"}, {"version", "26.3"}, {"loader", "fabric"}, {"memory", 4},
+    return {{"id", "67e55044-10b1-426f-9247-bb680e5fe0c8"},
+            {"name", "Survival"},
+            {"version", "26.3"},
+            {"loader", "fabric"},
+            {"memory", 4},
             {"content", std::move(content)}};
 }
 
 bool prepare(platform::Files& files, const Layout& layout, const json& instance)
 {
-    return static_cast<bool>(prism::prepare_prism_instance(files, layout.content(), layout.root.path() / "prism", instance, std::nullopt));
+    return static_cast<bool>(
+        prism::prepare_prism_instance(files, layout.content(), layout.root.path() / "prism", instance, std::nullopt));
 }
 
 // Folders inside "instances" that Prism lists: those holding "instance.cfg", hidden ones too.

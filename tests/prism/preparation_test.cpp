@@ -25,7 +25,7 @@ struct Preparation {
     Preparation()
     {
         fs::create_directories(content());
-        instance = {{"id", kId},         {"name", "Survival"}, {"version", "26.3"},
+        instance = {{"id", kId},          {"name", "Survival"}, {"version", "26.3"},
                     {"loader", "fabric"}, {"memory", 4},        {"content", json::array()}};
         add_item("mods/sodium.jar", "sodium bytes");
     }
@@ -66,9 +66,10 @@ TEST(PreparePrismInstance, FirstPreparationBuildsTheWholeInstance)
     ASSERT_TRUE(prepared) << prepared.error().message;
     EXPECT_EQ(prepared->instance_id, std::string("Kest-") + kId);
     EXPECT_EQ(prepared->game_directory, p.game().string());
-    EXPECT_EQ(prism::prepared_instance_record(*prepared).dump(),
-              R"({"instanceId":"Kest-)" + std::string(kId) + R"(","gameDirectory":)" + json(p.game().string()).dump() +
-                  R"(,"message":"An Prism übergeben. Falls die Ersteinrichtung erscheint: Microsoft-Konto dort hinzufügen und diese Instanz starten. Welten und Spieleinstellungen liegen im angezeigten Prism-Spielordner."})");
+    EXPECT_EQ(
+        prism::prepared_instance_record(*prepared).dump(),
+        R"({"instanceId":"Kest-)" + std::string(kId) + R"(","gameDirectory":)" + json(p.game().string()).dump() +
+            R"(,"message":"An Prism übergeben. Falls die Ersteinrichtung erscheint: Microsoft-Konto dort hinzufügen und diese Instanz starten. Welten und Spieleinstellungen liegen im angezeigten Prism-Spielordner."})");
 
     const std::string core(prism::core_mod_archive());
     const std::string fabric(prism::fabric_api_archive());
@@ -106,8 +107,8 @@ TEST(PreparePrismInstance, ProtectsWhatTheUserChangedInPrism)
         std::string message;  // empty: succeeds
         std::function<void(Preparation&)> check;
     } cases[] = {
-        {"changed in Prism", [](Preparation& p) { fakes::write_text(p.game() / "mods/sodium.jar", "user's build"); }, changed_before_write,
-         nullptr},
+        {"changed in Prism", [](Preparation& p) { fakes::write_text(p.game() / "mods/sodium.jar", "user's build"); },
+         changed_before_write, nullptr},
         {"deleted in Prism", [](Preparation& p) { fs::remove(p.game() / "mods/sodium.jar"); }, "",
          [](Preparation& p) { EXPECT_EQ(fakes::read_text(p.game() / "mods/sodium.jar"), "sodium bytes"); }},
         {"switched off and changed",
@@ -125,15 +126,14 @@ TEST(PreparePrismInstance, ProtectsWhatTheUserChangedInPrism)
              EXPECT_EQ(manifest->files.size(), 2u);
          }},
         {"another owner",
-         [](Preparation& p) {
-             fakes::write_text(p.target() / "kest-managed.json", "{\"owner\":\"someone else\",\"files\":{}}");
-         },
+         [](Preparation& p) { fakes::write_text(p.target() / "kest-managed.json", "{\"owner\":\"someone else\",\"files\":{}}"); },
          "Prism-Instanz gehört zu einem anderen Profil.", nullptr},
-        {"no manifest", [](Preparation& p) { fs::remove(p.target() / "kest-managed.json"); }, "No such file or directory (os error 2)",
-         nullptr},
+        {"no manifest", [](Preparation& p) { fs::remove(p.target() / "kest-managed.json"); },
+         "No such file or directory (os error 2)", nullptr},
         {"empty manifest", [](Preparation& p) { fakes::write_text(p.target() / "kest-managed.json", ""); },
          "Diese Prism-Instanz wurde nicht von Kest angelegt.", nullptr},
-        {"manifest above 1 MiB", [](Preparation& p) { fakes::write_text(p.target() / "kest-managed.json", std::string(1'048'577, ' ')); },
+        {"manifest above 1 MiB",
+         [](Preparation& p) { fakes::write_text(p.target() / "kest-managed.json", std::string(1'048'577, ' ')); },
          "Datei überschreitet die erlaubte Größe.", nullptr},
     };
     for (const auto& c : cases) {
@@ -234,8 +234,10 @@ TEST(PreparePrismInstance, RefusesBadRecordsBeforeCreatingAnything)
         {"memory 4.0", [](Preparation& p) { p.instance["memory"] = 4.0; }, "Ungültige RAM-Zuweisung."},
         {"memory -4", [](Preparation& p) { p.instance["memory"] = -4; }, "Ungültige RAM-Zuweisung."},
         {"memory \"4\"", [](Preparation& p) { p.instance["memory"] = "4"; }, "Ungültige RAM-Zuweisung."},
-        {"loader version of 65 bytes", [](Preparation& p) { p.instance["loaderVersion"] = std::string(65, '1'); }, "Ungültige Fabric-Version."},
-        {"loader version with a plus", [](Preparation& p) { p.instance["loaderVersion"] = "0.19.5+build"; }, "Ungültige Fabric-Version."},
+        {"loader version of 65 bytes", [](Preparation& p) { p.instance["loaderVersion"] = std::string(65, '1'); },
+         "Ungültige Fabric-Version."},
+        {"loader version with a plus", [](Preparation& p) { p.instance["loaderVersion"] = "0.19.5+build"; },
+         "Ungültige Fabric-Version."},
         {"name of 193 bytes", [](Preparation& p) { p.instance["name"] = std::string(193, 'n'); }, "Ungültiger Instanzname."},
         {"name with a tab", [](Preparation& p) { p.instance["name"] = "a\tb"; }, "Ungültiger Instanzname."},
         {"name with U+0085", [](Preparation& p) { p.instance["name"] = "a\xC2\x85"; }, "Ungültiger Instanzname."},
@@ -245,7 +247,8 @@ TEST(PreparePrismInstance, RefusesBadRecordsBeforeCreatingAnything)
          "Bitte zuerst alle aktiven Inhalte herunterladen."},
         {"duplicate path in another case", [](Preparation& p) { p.add_item("mods/Sodium.jar", "other"); },
          "Doppelter Dateipfad in der Instanz."},
-        {"private mod", [](Preparation& p) {
+        {"private mod",
+         [](Preparation& p) {
              p.instance["content"].push_back({{"status", "installed"}, {"files", {{{"path", "mods/Kest-Core-extra.jar"}}}}});
          },
          "Die private Kest-Mod wird automatisch eingebunden. Bitte die zusätzlich importierte Kest-Core-Datei aus dieser Instanz entfernen."},
@@ -280,28 +283,37 @@ TEST(PreparePrismInstance, AcceptsTheEdgesOfTheRules)
         {"memory 2", [](Preparation& p) { p.instance["memory"] = 2; }, "0.19.5"},
         {"memory 32", [](Preparation& p) { p.instance["memory"] = 32; }, "0.19.5"},
         {"name of 192 bytes", [](Preparation& p) { p.instance["name"] = std::string(192, 'n'); }, "0.19.5"},
-        {"name of 96 two-byte characters", [](Preparation& p) {
+        {"name of 96 two-byte characters",
+         [](Preparation& p) {
              std::string name;
              for (int i = 0; i < 96; ++i)
                  name += "\xC3\xA4";
              p.instance["name"] = name;
          },
          "0.19.5"},
-        {"name with U+00A0", [](Preparation& p) { p.instance["name"] = "a\xC2\xA0" "b"; }, "0.19.5"},
+        {"name with U+00A0",
+         [](Preparation& p) {
+             p.instance["name"] = "a\xC2\xA0"
+                                  "b";
+         },
+         "0.19.5"},
         {"loader version null", [](Preparation& p) { p.instance["loaderVersion"] = nullptr; }, "0.19.5"},
         {"loader version a number", [](Preparation& p) { p.instance["loaderVersion"] = 16; }, "0.19.5"},
         {"loader version empty", [](Preparation& p) { p.instance["loaderVersion"] = ""; }, "0.19.5"},
-        {"loader version of 64 bytes",
-         [](Preparation& p) { p.instance["loaderVersion"] = "0.16.14-" + std::string(56, 'a'); }, nullptr},
-        {"item switched off whatever its status", [](Preparation& p) {
+        {"loader version of 64 bytes", [](Preparation& p) { p.instance["loaderVersion"] = "0.16.14-" + std::string(56, 'a'); },
+         nullptr},
+        {"item switched off whatever its status",
+         [](Preparation& p) {
              p.instance["content"].push_back({{"enabled", false}, {"status", "failed"}});
          },
          "0.19.5"},
-        {"modpack item whatever its status", [](Preparation& p) {
+        {"modpack item whatever its status",
+         [](Preparation& p) {
              p.instance["content"].push_back({{"type", "modpack"}, {"status", "failed"}});
          },
          "0.19.5"},
-        {"upper-case checksum", [](Preparation& p) {
+        {"upper-case checksum",
+         [](Preparation& p) {
              std::string upper = prism::sha512_hex("sodium bytes");
              for (char& ch : upper)
                  ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));

@@ -71,7 +71,8 @@ TEST(AssetTable, PathsThatNameNoFileGetThePage)
 {
     const auto& table = shell::embedded_assets();
     const std::string page = *shell::asset_bytes(table, "/index.html");
-    for (const char* path : {"/", "", "/index", "/index.html", "/library", "/library/", "/assets/", "/no/such/file.js", "/?x=1"}) {
+    for (const char* path :
+         {"/", "", "/index", "/index.html", "/library", "/library/", "/assets/", "/no/such/file.js", "/?x=1"}) {
         SCOPED_TRACE(path);
         const auto served = shell::serve_asset(table, path, kPolicy);
         ASSERT_TRUE(served);
@@ -110,8 +111,12 @@ TEST(AssetTable, ContentTypesFollowTheFileType)
         const char* path;
         const char* type;
     } cases[] = {
-        {"/assets/index-abc.js", "text/javascript"}, {"/assets/index-abc.css", "text/css"}, {"/kest.svg", "image/svg+xml"},
-        {"/artwork/overworld.png", "image/png"},      {"/index.html", "text/html"},         {"/blob.bin", "application/octet-stream"},
+        {"/assets/index-abc.js", "text/javascript"},
+        {"/assets/index-abc.css", "text/css"},
+        {"/kest.svg", "image/svg+xml"},
+        {"/artwork/overworld.png", "image/png"},
+        {"/index.html", "text/html"},
+        {"/blob.bin", "application/octet-stream"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -123,10 +128,10 @@ TEST(AssetTable, PageAndLogosAreAsShipped)
 {
     const auto& table = shell::embedded_assets();
     const std::string page = *shell::asset_bytes(table, "/index.html");
-    for (const char* needle : {"<html lang=\"de\">", "name=\"theme-color\" content=\"#141414\"",
-                               "Kest Client – dein persönlicher Raum für Minecraft.", "href=\"/kest.svg\"",
-                               "<title>Kest Client</title>", "KEST CLIENT", "Launcher wird vorbereitet …", "#080e18", "#edf4ff",
-                               "type=\"module\" crossorigin"}) {
+    for (const char* needle :
+         {"<html lang=\"de\">", "name=\"theme-color\" content=\"#141414\"", "Kest Client – dein persönlicher Raum für Minecraft.",
+          "href=\"/kest.svg\"", "<title>Kest Client</title>", "KEST CLIENT", "Launcher wird vorbereitet …", "#080e18", "#edf4ff",
+          "type=\"module\" crossorigin"}) {
         SCOPED_TRACE(needle);
         EXPECT_NE(page.find(needle), std::string::npos);
     }

@@ -19,8 +19,8 @@ shell::SemanticVersion version(const char* text) { return shell::parse_semantic_
 std::string base64(std::string_view bytes)
 {
     std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), reinterpret_cast<const unsigned char*>(bytes.data()),
-                                  static_cast<int>(bytes.size()));
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                  reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
     out.resize(static_cast<size_t>(n));
     return out;
 }
@@ -40,9 +40,9 @@ TEST(UpdaterVersions, PrecedenceOfSemanticVersions)
         const char* b;
         int order;
     } cases[] = {
-        {"0.4.4", "0.4.4", 0},      {"0.4.5", "0.4.4", 1},          {"0.10.0", "0.9.9", 1},
-        {"1.0.0", "0.99.99", 1},    {"0.4.5-beta.1", "0.4.5", -1},  {"0.4.5-beta.2", "0.4.5-beta.10", -1},
-        {"0.4.5-alpha", "0.4.5-1", 1}, {"0.4.5-a.b", "0.4.5-a", 1}, {"0.4.4+build.7", "0.4.4", 0},
+        {"0.4.4", "0.4.4", 0},         {"0.4.5", "0.4.4", 1},         {"0.10.0", "0.9.9", 1},
+        {"1.0.0", "0.99.99", 1},       {"0.4.5-beta.1", "0.4.5", -1}, {"0.4.5-beta.2", "0.4.5-beta.10", -1},
+        {"0.4.5-alpha", "0.4.5-1", 1}, {"0.4.5-a.b", "0.4.5-a", 1},   {"0.4.4+build.7", "0.4.4", 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(shell::compare_versions(version(c.a), version(c.b)), c.order) << c.a << " vs " << c.b;
@@ -60,7 +60,8 @@ const std::string kSignatureFile = "untrusted comment: x\nRUQ\ntrusted comment: 
 
 TEST(UpdaterManifest, NewerReleaseForThisSystem)
 {
-    const auto body = manifest("0.4.5", R"({"url":"https://example.test/kest-client","signature":")" + base64(kSignatureFile) + R"("})");
+    const auto body = manifest("0.4.5",
+                               R"({"url":"https://example.test/kest-client","signature":")" + base64(kSignatureFile) + R"("})");
     auto release = shell::read_manifest(body, version("0.4.4"));
     ASSERT_TRUE(release) << release.error().message;
     ASSERT_TRUE(*release);
@@ -96,11 +97,16 @@ TEST(UpdaterManifest, RefusesWhatItCannotUse)
         {"a numeric version", R"({"version":5,"platforms":{}})", msg::kManifestInvalid},
         {"no platforms", R"({"version":"0.4.5"})", msg::kManifestInvalid},
         {"no package for this system", R"({"version":"0.4.5","platforms":{"windows-x86_64":{}}})", msg::kNoPackage},
-        {"a plain-HTTP package", manifest("0.4.5", R"({"url":"http://example.test/k","signature":")" + sig + R"("})"), msg::kManifestInvalid},
-        {"a package address with a user", manifest("0.4.5", R"({"url":"https://u:p@example.test/k","signature":")" + sig + R"("})"), msg::kManifestInvalid},
+        {"a plain-HTTP package", manifest("0.4.5", R"({"url":"http://example.test/k","signature":")" + sig + R"("})"),
+         msg::kManifestInvalid},
+        {"a package address with a user",
+         manifest("0.4.5", R"({"url":"https://u:p@example.test/k","signature":")" + sig + R"("})"), msg::kManifestInvalid},
         {"no signature", manifest("0.4.5", R"({"url":"https://example.test/k"})"), msg::kManifestInvalid},
-        {"a signature that is not base64", manifest("0.4.5", R"({"url":"https://example.test/k","signature":"%%"})"), msg::kManifestInvalid},
-        {"an oversized signature", manifest("0.4.5", R"({"url":"https://example.test/k","signature":")" + std::string(5000, 'A') + R"("})"), msg::kManifestInvalid},
+        {"a signature that is not base64", manifest("0.4.5", R"({"url":"https://example.test/k","signature":"%%"})"),
+         msg::kManifestInvalid},
+        {"an oversized signature",
+         manifest("0.4.5", R"({"url":"https://example.test/k","signature":")" + std::string(5000, 'A') + R"("})"),
+         msg::kManifestInvalid},
     };
     for (const auto& c : cases) {
         auto release = shell::read_manifest(c.body, version("0.4.4"));
@@ -133,8 +139,9 @@ class MinisignFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = fs::temp_directory_path() / ("kest-minisign-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir = fs::temp_directory_path() /
+                ("kest-minisign-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         make_key("a");
@@ -167,7 +174,10 @@ protected:
         hash.update(std::string_view(bytes).substr(1000));
         return hash.finish();
     }
-    static void run(const std::string& command) { ASSERT_EQ(std::system((command + " </dev/null >/dev/null 2>&1").c_str()), 0) << command; }
+    static void run(const std::string& command)
+    {
+        ASSERT_EQ(std::system((command + " </dev/null >/dev/null 2>&1").c_str()), 0) << command;
+    }
 
     fs::path m_dir;
 };

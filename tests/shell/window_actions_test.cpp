@@ -43,11 +43,11 @@ std::optional<Frame> saved(bridge::AppLocks& locks)
 }
 
 enum class Step {
-    Maximize,           // window_action "maximize"
-    Minimize,           // window_action "minimize"
-    ShellToggle,        // the title bar's double-click: the shell's own maximise toggle
-    UserMoves,          // the user moves and resizes the window to kMoved
-    ManagerForgets,     // the window manager would unmaximise to kManagersOwn
+    Maximize,        // window_action "maximize"
+    Minimize,        // window_action "minimize"
+    ShellToggle,     // the title bar's double-click: the shell's own maximise toggle
+    UserMoves,       // the user moves and resizes the window to kMoved
+    ManagerForgets,  // the window manager would unmaximise to kManagersOwn
 };
 
 void run(const std::vector<Step>& steps, FakeApp& app, FakeWindow& window, bridge::AppLocks& locks)
@@ -61,7 +61,9 @@ void run(const std::vector<Step>& steps, FakeApp& app, FakeWindow& window, bridg
             window.size = {kMoved.width, kMoved.height};
             window.position = {kMoved.x, kMoved.y};
             break;
-        case Step::ManagerForgets: window.normal = {{kManagersOwn.width, kManagersOwn.height}, {kManagersOwn.x, kManagersOwn.y}}; break;
+        case Step::ManagerForgets:
+            window.normal = {{kManagersOwn.width, kManagersOwn.height}, {kManagersOwn.x, kManagersOwn.y}};
+            break;
         }
     }
 }
@@ -79,15 +81,31 @@ TEST(WindowAction, MaximizeTogglesWithTheSavedFrame)
         std::optional<Frame> saved;
     } cases[] = {
         {"a normal window is maximised and its frame saved", {Maximize}, true, kScreen, kStart},
-        {"the second maximize returns to the saved frame, not the window manager's", {Maximize, ManagerForgets, Maximize}, false,
-         kStart, std::nullopt},
-        {"maximised by the shell: unmaximised to the window manager's frame, nothing saved", {ShellToggle, ManagerForgets, Maximize},
-         false, kManagersOwn, std::nullopt},
-        {"maximised by the shell, then twice: the second saves and maximises", {ShellToggle, Maximize, Maximize}, true, kScreen, kStart},
-        {"restored by the shell after maximize: the saved frame comes back, unmaximised", {Maximize, ShellToggle, UserMoves, Maximize},
-         false, kStart, std::nullopt},
-        {"restored by the shell after maximize, then twice: maximised again", {Maximize, ShellToggle, UserMoves, Maximize, Maximize},
-         true, kScreen, kStart},
+        {"the second maximize returns to the saved frame, not the window manager's",
+         {Maximize, ManagerForgets, Maximize},
+         false,
+         kStart,
+         std::nullopt},
+        {"maximised by the shell: unmaximised to the window manager's frame, nothing saved",
+         {ShellToggle, ManagerForgets, Maximize},
+         false,
+         kManagersOwn,
+         std::nullopt},
+        {"maximised by the shell, then twice: the second saves and maximises",
+         {ShellToggle, Maximize, Maximize},
+         true,
+         kScreen,
+         kStart},
+        {"restored by the shell after maximize: the saved frame comes back, unmaximised",
+         {Maximize, ShellToggle, UserMoves, Maximize},
+         false,
+         kStart,
+         std::nullopt},
+        {"restored by the shell after maximize, then twice: maximised again",
+         {Maximize, ShellToggle, UserMoves, Maximize, Maximize},
+         true,
+         kScreen,
+         kStart},
         {"minimize keeps the saved frame", {Maximize, Minimize, ManagerForgets, Maximize}, false, kStart, std::nullopt},
         {"minimize alone saves nothing", {Minimize}, false, kStart, std::nullopt},
     };
