@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -51,7 +52,7 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
         return TRUE;
     }
     // A link to an object address of our own page is a download the page made (the settings export).
-    if (uri && std::strncmp(uri, "blob:", 5) == 0 && is_own_page(uri + 5)) {
+    if (uri && std::string_view(uri).starts_with("blob:") && is_own_page(uri + 5)) {
         webkit_policy_decision_download(decision);
         return TRUE;
     }
@@ -93,11 +94,7 @@ void download_started(WebKitWebContext*, WebKitDownload* download, gpointer)
 
 }  // namespace
 
-bool is_own_page(const char* uri)
-{
-    const std::string prefix = std::string(kPageOrigin) + "/";
-    return uri && std::strncmp(uri, prefix.c_str(), prefix.size()) == 0;
-}
+bool is_own_page(const char* uri) { return uri && std::string_view(uri).starts_with(std::string(kPageOrigin) + "/"); }
 
 void keep_on_own_page(WebKitWebView* view)
 {

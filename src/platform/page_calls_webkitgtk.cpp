@@ -5,6 +5,7 @@
 #include "platform/ui_thread.hpp"
 
 #include <openssl/rand.h>
+#include <sodium.h>
 
 #include <atomic>
 #include <memory>
@@ -22,13 +23,9 @@ std::string random_token()
     if (RAND_bytes(bytes, sizeof bytes) != 1)
         for (auto& b : bytes)
             b = static_cast<unsigned char>(g_random_int());
-    static const char kHex[] = "0123456789abcdef";
-    std::string token;
-    for (unsigned char b : bytes) {
-        token += kHex[b >> 4];
-        token += kHex[b & 15];
-    }
-    return token;
+    char hex[sizeof bytes * 2 + 1];
+    sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
+    return hex;
 }
 
 std::string js_string(const std::string& text)

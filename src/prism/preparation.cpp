@@ -113,7 +113,7 @@ Result<FileSet> collect_content(platform::Files& files, const json& instance, co
             const std::string lower = core::ascii_lower(*path);
             if (!seen.insert(lower).second)
                 return fail(msg::kDuplicatePath);
-            if (lower.rfind("mods/kest-core", 0) == 0)
+            if (lower.starts_with("mods/kest-core"))
                 return fail(msg::kPrivateMod);
             auto bytes = core::read_file_limited(files, content_folder / *path, kContentFileLimit);
             if (!bytes)
@@ -136,7 +136,7 @@ bool has_fabric_api(const FileSet& file_set)
 {
     for (const auto& [path, bytes] : file_set) {
         (void)bytes;
-        if (path.size() >= 16 && core::ascii_lower(path).rfind("mods/fabric-api-", 0) == 0)
+        if (core::ascii_lower(path).starts_with("mods/fabric-api-"))
             return true;
     }
     return false;
