@@ -1,5 +1,6 @@
 #include "prism/launch.hpp"
 
+#include "bridge/operation_lock.hpp"
 #include "core/data_dir.hpp"
 #include "core/runtime.hpp"
 #include "core/saved_state.hpp"
@@ -97,9 +98,9 @@ Result<PreparedInstance> hand_over_blocking(platform::Files& files, Handover kin
         return std::move(data).error();
     // another launcher process's preparation or content command: waited for as this process's
     // own are (the caller holds the operation lock), and then Prism may run
-    auto others = core::lock_operations(files, false);
-    if (others && !*others) {
-        others = core::lock_operations(files, true);
+    auto others = bridge::lock_other_processes(files, false);
+    if (others && others->state() == platform::FileLock::State::busy) {
+        others = bridge::lock_other_processes(files, true);
         if (others) {
             running = is_prism_running();
             if (!running)

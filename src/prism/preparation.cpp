@@ -1,5 +1,6 @@
 #include "prism/preparation.hpp"
 
+#include "bridge/operation_lock.hpp"
 #include "content/file_set.hpp"
 #include "content/paths.hpp"
 #include "core/ascii.hpp"
@@ -356,11 +357,11 @@ Result<PreparedInstance> prepare_prism_instance(platform::Files& files, const fs
         return std::move(written).error();
     if (staging) {
         // never replaces a folder that appeared at the target meanwhile
-        if (auto moved = files.rename_no_replace(staging->path(), target); !moved)
+        if (auto moved = bridge::rename_no_replace(files, staging->path(), target); !moved)
             return std::move(moved).error();
         if (auto written = write_instance_files(files, target, {std::move(*cfg)}); !written) {
             // back under the staging name, which goes with its content
-            if (!files.rename_no_replace(target, staging->path()))
+            if (!bridge::rename_no_replace(files, target, staging->path()))
                 staging->keep();
             return std::move(written).error();
         }
