@@ -1,6 +1,5 @@
 #include "content/downloads.hpp"
 
-#include "bridge/operation_lock.hpp"
 #include "bridge/text_record.hpp"
 #include "content/background_sync.hpp"
 #include "content/file_set.hpp"
@@ -252,12 +251,12 @@ asio::awaitable<bridge::CommandResult> install_files(bridge::AsyncCall call)
     if (!files)
         co_return files.error();
 
-    auto lock = co_await bridge::try_operation_lock(call.shared.locks, call.app.files(), msg::kDownloadBusy);
-    if (!lock)
-        co_return std::move(lock).error();
     const DownloadLimits limits;
     if (files->size() > limits.files)
         co_return fail(msg::kTooManyFiles);
+    auto lock = co_await lock_instance_work(call, *instance_id, msg::kDownloadBusy);
+    if (!lock)
+        co_return std::move(lock).error();
     auto folder = co_await instance_folder_to_change(call.app.files(), *instance_id);
     if (!folder)
         co_return folder.error();

@@ -6,6 +6,14 @@
 
 namespace content {
 
+asio::awaitable<Result<bridge::OperationLock>> lock_instance_work(bridge::AsyncCall& call, std::string instance_id,
+                                                                  const char* busy)
+{
+    if (auto valid = core::check_instance_id(instance_id); !valid)
+        co_return std::move(valid).error();
+    co_return co_await bridge::try_operation_lock(call.shared.locks, call.app.files(), busy);
+}
+
 asio::awaitable<Result<std::filesystem::path>> instance_folder_to_change(platform::Files& files, std::string instance_id)
 {
     // the folders' creation, a roll-back and the removal of what killed commands left are blocking work

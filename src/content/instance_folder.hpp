@@ -2,6 +2,8 @@
 // What a content command takes before it changes an instance folder: the operation lock and the
 // folder itself.
 
+#include "bridge/bridge.hpp"
+#include "bridge/operation_lock.hpp"
 #include "platform/files.hpp"
 #include "platform/result.hpp"
 
@@ -11,6 +13,11 @@
 #include <string>
 
 namespace content {
+
+// For a command whose other arguments passed: an instance ID that is not a UUID is refused before
+// anything is locked or created; then the operation lock is tried, `busy` while it is held.
+asio::awaitable<Result<bridge::OperationLock>> lock_instance_work(bridge::AsyncCall& call, std::string instance_id,
+                                                                  const char* busy);
 
 // For a command that holds the operation lock: the folder of the instance (created if missing),
 // with the file sets that an interrupted command left behind undone, on the blocking pool.

@@ -1,6 +1,5 @@
 #include "content/overrides.hpp"
 
-#include "bridge/operation_lock.hpp"
 #include "bridge/text_record.hpp"
 #include "content/file_set.hpp"
 #include "content/instance_folder.hpp"
@@ -74,7 +73,7 @@ asio::awaitable<bridge::CommandResult> write_overrides(bridge::AsyncCall call)
     if (!overrides)
         co_return overrides.error();
 
-    auto lock = co_await bridge::try_operation_lock(call.shared.locks, call.app.files(), msg::kDownloadBusy);
+    auto lock = co_await lock_instance_work(call, *instance_id, msg::kDownloadBusy);
     if (!lock)
         co_return std::move(lock).error();
     auto folder = co_await instance_folder_to_change(call.app.files(), *instance_id);

@@ -105,11 +105,11 @@ asio::awaitable<bridge::CommandResult> set_content_enabled(bridge::AsyncCall cal
     if (!enabled)
         co_return enabled.error();
 
-    auto lock = co_await bridge::try_operation_lock(call.shared.locks, call.app.files(), msg::kToggleBusy);
-    if (!lock)
-        co_return std::move(lock).error();
     if (paths->size() > kMaxToggledFiles)
         co_return fail(msg::kTooManyModFiles);
+    auto lock = co_await lock_instance_work(call, *instance_id, msg::kToggleBusy);
+    if (!lock)
+        co_return std::move(lock).error();
     auto folder = co_await instance_folder_to_change(call.app.files(), *instance_id);
     if (!folder)
         co_return folder.error();

@@ -52,7 +52,7 @@ describe("set_content_enabled", () => {
     });
   }
 
-  it("takes 5,000 paths and refuses 5,001 before the instance folder is touched", { timeout: 60000 }, async () => {
+  it("takes 5,000 paths and refuses 5,001 before the data folder is touched", { timeout: 60000 }, async () => {
     const dir = instanceDir(current.home);
     const files = {};
     const paths = Array.from({ length: 5000 }, (_, i) => `mods/m${i}.jar`);
@@ -62,7 +62,7 @@ describe("set_content_enabled", () => {
     assert.ok(existsSync(join(dir, "mods/m4999.jar.disabled")));
     current.home.cleanup();
     assert.deepEqual(await toggle([...paths, "mods/one-more.jar"], true), { err: "Zu viele Moddateien." });
-    assert.equal(existsSync(join(current.home.dataDir, "instances")), false);
+    assert.equal(existsSync(current.home.dataDir), false);
   });
 
   it("names a mistyped argument and changes nothing", async () => {

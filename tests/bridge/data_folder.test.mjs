@@ -3,8 +3,8 @@ import { existsSync, mkdirSync, readdirSync, readFileSync, symlinkSync, writeFil
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { makeHome, startBridge, withBridge } from "./harness.mjs";
+import { LOWER, REFUSED_IDS } from "./refused_ids.mjs";
 
-const LOWER = "67e55044-10b1-426f-9247-bb680e5fe0c8";
 const LINK_TEXT = "Verknüpfungen innerhalb des Instanzpfads werden nicht unterstützt.";
 
 // A stand-in xdg-open first on PATH that appends its arguments, one per line, to a log.
@@ -41,24 +41,27 @@ describe("instance IDs", () => {
     home.cleanup();
   });
 
-  const invalid = [
-    ["a leading blank", ` ${LOWER}`],
-    ["a trailing blank", `${LOWER} `],
-    ["35 characters", LOWER.slice(0, 35)],
-    ["37 characters", `${LOWER}0`],
-    ["moved hyphens", "67e5504-410b1-426f-9247-bb680e5fe0c8"],
-    ["a plus sign", `+${LOWER.slice(1)}`],
-    ["0x", `0x${LOWER.replaceAll("-", "").slice(2)}`],
-    ["0x before 32 digits", `0x${LOWER.replaceAll("-", "")}`],
-    ["a path", "../../etc"],
-  ];
   // first, so that nothing else has created the data folder yet
   it("malformed IDs fail and create nothing, not even the data folder", async () => {
-    for (const [name, id] of invalid) {
+    for (const [name, id] of REFUSED_IDS) {
       assert.deepEqual(await bridge.call("open_instance_folder", { instanceId: id }), { err: "Ungültige Instanz-ID." }, name);
     }
     assert.equal(existsSync(home.dataDir), false);
     assert.deepEqual(await openedFolders(opener.log, 1), []);
+  });
+
+  it("the content commands refuse them before they lock or create anything", async () => {
+    const commands = {
+      install_files: (instanceId) => ({ instanceId, jobId: "job", files: [] }),
+      write_overrides: (instanceId) => ({ instanceId, files: [] }),
+      set_content_enabled: (instanceId) => ({ instanceId, paths: [], enabled: false }),
+    };
+    for (const [command, args] of Object.entries(commands)) {
+      for (const [name, id] of REFUSED_IDS) {
+        assert.deepEqual(await bridge.call(command, args(id)), { err: "Ungültige Instanz-ID." }, `${command}, ${name}`);
+        assert.deepEqual(readdirSync(home.env.XDG_DATA_HOME), [], `${command}, ${name}`);
+      }
+    }
   });
 
   it("the four forms in any case open one lower-case folder", async () => {

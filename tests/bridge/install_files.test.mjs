@@ -1,5 +1,5 @@
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, readFileSync, statSync } from "node:fs";
+import { existsSync, readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { freshBridgePerTest, INSTANCE_ID, instanceDir, sleep, snapshotTree, tmpEntries, until, writeFiles } from "./content_fixtures.mjs";
@@ -94,15 +94,14 @@ describe("install_files", () => {
     assert.deepEqual(tmpEntries(instanceDir(current.home)), []);
   });
 
-  it("takes 5000 entries and refuses 5001 before the instance folder is touched", async () => {
+  it("takes 5000 entries and refuses 5001 before the data folder is touched", async () => {
     const bad = { path: "../x.jar", url: `${CDN}/a`, sha512: "0".repeat(128) };
     const many = (n) => Array.from({ length: n }, () => bad);
     // 5000 get past the count and fail on the first entry's path
     assert.deepEqual(await install(many(5000)), { err: "Unsicherer Dateipfad im Modpack." });
     current.home.cleanup();
-    mkdirSync(current.home.dataDir, { recursive: true });
     assert.deepEqual(await install(many(5001)), { err: "Zu viele Dateien." });
-    assert.equal(existsSync(join(current.home.dataDir, "instances")), false);
+    assert.equal(existsSync(current.home.dataDir), false);
   });
 
   describe("a failed job leaves the instance exactly as before", () => {
