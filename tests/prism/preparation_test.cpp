@@ -408,3 +408,30 @@ TEST(PreparePrismInstance, FailureWhileBuildingANewInstanceLeavesNoFolder)
 }
 
 }  // namespace
+
+// The kernel's NFS client refuses every rename flag: a first preparation still places its new
+// instance, and never over a folder that appears at its name meanwhile.
+TEST(PreparePrismInstance, AFirstPreparationWorksWhereRenamesThatNeverReplaceAreRefused)
+{
+    Preparation reference;
+    ASSERT_TRUE(reference.prepare());
+
+    Preparation p;
+    fakes::FaultyFiles files;
+    files.refuse_no_replace();
+    auto prepared = p.prepare(files);
+    ASSERT_TRUE(prepared) << prepared.error().message;
+    EXPECT_EQ(p.prism_files(), reference.prism_files());
+
+    Preparation raced;
+    fakes::FaultyFiles racing;
+    racing.refuse_no_replace();
+    racing.set_hook([&](fakes::Op op, const fs::path& to) {
+        if (op == fakes::Op::rename_no_replace && to == raced.target())
+            fs::create_directory(to);
+    });
+    auto refused = raced.prepare(racing);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, "File exists (os error 17)");
+    EXPECT_EQ(raced.prism_files(), (Snapshot{{"instances", "<dir>"}, {kFolder, "<dir>"}}));
+}
