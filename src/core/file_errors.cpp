@@ -39,11 +39,8 @@ Result<std::string> read_file_limited(platform::Files& files, const std::filesys
 
 bool is_regular_file_followed(platform::Files& files, const std::filesystem::path& path)
 {
-    auto entry = files.status(path);
-    if (!entry || entry->kind != platform::EntryKind::symlink)
-        return entry && entry->kind == platform::EntryKind::file;
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
+    auto entry = files.status_followed(path);
+    return entry && entry->kind == platform::EntryKind::file;
 }
 
 }  // namespace core

@@ -104,11 +104,12 @@ Result<void> publish_banner_selection(platform::Files& files)
     auto folder = files.status(instances);
     if (!folder || folder->kind == platform::EntryKind::missing)
         return ok();
-    std::error_code error;
-    for (fs::directory_iterator listing(instances, error); !error && listing != fs::directory_iterator();
-         listing.increment(error)) {
-        const fs::path entry = listing->path();
-        const std::string text = core::lossy_utf8(entry.filename().native());
+    auto listing = files.list_directory(instances);
+    if (!listing)
+        return std::move(listing).error();
+    for (const auto& item : *listing) {
+        const fs::path entry = instances / item.name;
+        const std::string text = core::lossy_utf8(item.name);
         if (!text.starts_with("Kest-"))
             continue;
         if (auto refused = core::reject_reparse_points(files, entry); !refused)
@@ -126,8 +127,6 @@ Result<void> publish_banner_selection(platform::Files& files)
         if (auto written = write_instance_files(files, entry, {InstanceWrite{kBannerInstancePath, *selection}}); !written)
             return written;
     }
-    if (error)
-        return fail(core::io_error_text(error));
     return ok();
 }
 

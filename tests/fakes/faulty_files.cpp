@@ -237,6 +237,7 @@ Result<fs::path> FaultyFiles::copy_temp_file(const fs::path& from, const fs::pat
 
 Result<std::vector<platform::DirectoryEntry>> FaultyFiles::list_directory(const fs::path& path)
 {
+    KEST_FAULT(Op::list_directory, path);
     return m_inner.list_directory(path);
 }
 

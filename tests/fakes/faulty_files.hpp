@@ -30,6 +30,7 @@ enum class Op {
     link,
     link_temp_file,
     copy_temp_file,
+    list_directory,
     lock
 };
 

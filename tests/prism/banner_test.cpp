@@ -1,5 +1,6 @@
 #include "prism/banner.hpp"
 
+#include "fakes/faulty_files.hpp"
 #include "fakes/folder_snapshot.hpp"
 #include "fakes/temp_home.hpp"
 #include "prism/manifest.hpp"
@@ -146,6 +147,37 @@ TEST(PublishBannerSelection, FailsOnForeignOrLinkedFolders)
         ASSERT_FALSE(published);
         EXPECT_EQ(published.error().message, c.message);
         EXPECT_FALSE(fs::exists(x.instances() / ("Kest-" + kUuid) / "minecraft"));
+    }
+}
+
+// The walk goes through the file-system door: a failed listing fails the exchange, and a manifest
+// whose metadata cannot be read is passed over.
+TEST(PublishBannerSelection, FaultsOfTheWalkReachIt)
+{
+    const struct {
+        const char* name;
+        fakes::Op op;
+        bool listing;
+    } cases[] = {
+        {"listing", fakes::Op::list_directory, true},
+        {"manifest's metadata", fakes::Op::status_followed, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exchange x;
+        x.save_banner(kBanner);
+        const fs::path plain = x.managed("Kest-" + kUuid, kUuid);
+        fakes::FaultyFiles files;
+        files.fail_path(c.op, c.listing ? x.instances() : plain / "kest-managed.json", "Permission denied (os error 13)");
+        auto published = prism::publish_banner_selection(files);
+        if (c.listing) {
+            ASSERT_FALSE(published);
+            EXPECT_EQ(published.error().message, "Permission denied (os error 13)");
+        } else {
+            EXPECT_TRUE(published) << published.error().message;
+        }
+        EXPECT_EQ(fakes::read_text(x.shared() / "banner-selection.json"), kSelection);
+        EXPECT_FALSE(fs::exists(plain / "minecraft"));
     }
 }
 
