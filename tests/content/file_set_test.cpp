@@ -337,3 +337,28 @@ TEST(FileSet, RollBackLeavesHeldFoldersAndRemovesStaleOnes)
     EXPECT_FALSE(fs::exists(journaled));
     EXPECT_TRUE(fs::exists(staging->path()));
 }
+
+// Without locks nothing tells a live folder from one that a killed process left: the roll-back
+// undoes the commit that left a journal and leaves every folder without one; commits still work.
+TEST(FileSet, WithoutLocksTheRollBackLeavesEveryFolderWithoutAJournal)
+{
+    Layout layout;
+    interrupt_commit(layout);
+    const fs::path journaled = layout.backup_folder();
+    const fs::path unjournaled = layout.target / ".tmpAbC123";
+    write_text(unjournaled / "0", "a staged file, of a live download or a killed one");
+    FaultyFiles files;
+    files.lockless();
+
+    ASSERT_TRUE(content::undo_interrupted_file_sets(files, layout.target));
+    EXPECT_EQ(read_text(layout.target / "a.txt"), "old a");
+    EXPECT_FALSE(fs::exists(layout.target / "b.txt"));
+    EXPECT_FALSE(fs::exists(journaled));
+    EXPECT_EQ(read_text(unjournaled / "0"), "a staged file, of a live download or a killed one");
+
+    layout.stage(0, "newer a");
+    auto written = content::write_file_set(files, layout.target, layout.staging, {"a.txt"});
+    ASSERT_TRUE(written) << written.error().message;
+    EXPECT_EQ(read_text(layout.target / "a.txt"), "newer a");
+    EXPECT_EQ(layout.backup_folders(), 1);
+}

@@ -1,5 +1,6 @@
 #include "core/temp_dir.hpp"
 
+#include "fakes/faulty_files.hpp"
 #include "fakes/folder_snapshot.hpp"
 #include "fakes/kill_rounds.hpp"
 
@@ -56,6 +57,30 @@ TEST(TempDir, StaleFoldersGoAndHeldOnesStay)
     EXPECT_FALSE(fs::exists(scratch.path() / ".kest-stage-Ab3dE9"));
     EXPECT_TRUE(fs::exists(scratch.path() / ".kest-stage-mine/x"));
     EXPECT_TRUE(fs::exists(scratch.path() / ".kest-stage-Ab3dE8"));
+}
+
+// Without locks a folder is made and goes as before, but a clean-up cannot tell it from one that a
+// killed process left, and removes neither.
+TEST(TempDir, WithoutLocksFoldersAreMadeButNoCleanUpRemovesOne)
+{
+    fakes::ScratchFolder scratch;
+    fakes::FaultyFiles lockless;
+    lockless.lockless();
+    const fs::path left = scratch.path() / ".kest-stage-Ab3dE9";
+    fakes::write_text(left / "instance.cfg", "left by a killed process");
+    fs::path path;
+    {
+        auto made = core::TempDir::create_in(lockless, scratch.path(), ".kest-stage-");
+        ASSERT_TRUE(made) << made.error().message;
+        path = made->path();
+        core::remove_stale_temp_dirs(lockless, scratch.path(), ".kest-stage-");
+        EXPECT_TRUE(fs::exists(path));
+        EXPECT_TRUE(fs::exists(left / "instance.cfg"));
+        auto claim = core::claim_unheld(lockless, path);
+        ASSERT_TRUE(claim);
+        EXPECT_EQ(claim->state(), State::lockless);
+    }
+    EXPECT_FALSE(fs::exists(path));
 }
 
 TEST(TempDir, NamesOfTemporaryFolders)
