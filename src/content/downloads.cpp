@@ -136,7 +136,7 @@ public:
     {
     }
 
-    // The staging folder and the client.
+    // Blocking: the staging folder and the client (the first one opens libcurl).
     Result<void> open()
     {
         auto staging = TempDir::create_in(m_app.files(), m_folder);
@@ -224,7 +224,7 @@ asio::awaitable<Result<void>> download_job(bridge::App& app, fs::path instance_f
                                            std::vector<DownloadFile> files, DownloadLimits limits)
 {
     Job job(app, std::move(instance_folder), std::move(job_id), limits);
-    if (auto opened = job.open(); !opened)
+    if (auto opened = co_await core::run_blocking([&job] { return job.open(); }); !opened)
         co_return opened;
     // strictly one entry after the other: the next is looked at once this one is verified
     for (std::size_t index = 0; index < files.size(); ++index) {

@@ -8,6 +8,7 @@
 #include "core/ascii.hpp"
 #include "core/base64.hpp"
 #include "core/data_dir.hpp"
+#include "core/runtime.hpp"
 #include "core/temp_dir.hpp"
 
 #include <set>
@@ -79,7 +80,11 @@ asio::awaitable<bridge::CommandResult> write_overrides(bridge::AsyncCall call)
     auto folder = co_await instance_folder_to_change(call.app.files(), *instance_id);
     if (!folder)
         co_return folder.error();
-    if (auto written = write_override_files(call.app.files(), *folder, *overrides); !written)
+    platform::Files& files = call.app.files();
+    // staging, commit and their fsyncs block
+    if (auto written = co_await core::run_blocking(
+            [&files, &folder, &overrides] { return write_override_files(files, *folder, *overrides); });
+        !written)
         co_return std::move(written).error();
     co_return bridge::null_reply();
 }

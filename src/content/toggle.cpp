@@ -6,6 +6,7 @@
 #include "content/paths.hpp"
 #include "core/ascii.hpp"
 #include "core/data_dir.hpp"
+#include "core/runtime.hpp"
 
 #include <set>
 
@@ -113,7 +114,11 @@ asio::awaitable<bridge::CommandResult> set_content_enabled(bridge::AsyncCall cal
     auto folder = co_await instance_folder_to_change(call.app.files(), *instance_id);
     if (!folder)
         co_return folder.error();
-    if (auto switched = toggle_content(call.app.files(), *folder, *paths, *enabled); !switched)
+    platform::Files& files = call.app.files();
+    const bool on = *enabled;
+    if (auto switched = co_await core::run_blocking(
+            [&files, &folder, &paths, on] { return toggle_content(files, *folder, *paths, on); });
+        !switched)
         co_return std::move(switched).error();
     co_return bridge::null_reply();
 }
