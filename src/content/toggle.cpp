@@ -19,19 +19,13 @@ namespace {
 namespace fs = std::filesystem;
 using platform::EntryKind;
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-bool ends_with(std::string_view text, std::string_view suffix)
-{
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 bool is_switchable(std::string_view lower)
 {
     if (lower.size() < 5)
         return false;
-    if (starts_with(lower, "mods/"))
-        return ends_with(lower, ".jar");
-    return (starts_with(lower, "resourcepacks/") || starts_with(lower, "shaderpacks/")) && ends_with(lower, ".zip");
+    if (lower.starts_with("mods/"))
+        return lower.ends_with(".jar");
+    return (lower.starts_with("resourcepacks/") || lower.starts_with("shaderpacks/")) && lower.ends_with(".zip");
 }
 
 struct Move {
