@@ -3,6 +3,7 @@
 #include "core/data_dir.hpp"
 #include "core/runtime.hpp"
 #include "core/saved_state.hpp"
+#include "core/uuid.hpp"
 #include "platform/prism_places.hpp"
 #include "prism/discovery.hpp"
 #include "prism/messages.hpp"
@@ -45,6 +46,9 @@ asio::awaitable<bridge::CommandResult> hand_over(bridge::AsyncCall call, Handove
     auto instance_id = call.args.text("instanceId");
     if (!instance_id)
         co_return instance_id.error();
+    // a refused ID takes no lock and creates nothing, the data folder included
+    if (!core::parse_uuid(*instance_id))
+        co_return fail(core::kInvalidInstanceId);
     auto guard = co_await call.shared.locks.operation_lock.lock();
     platform::Files& files = call.app.files();
     const std::string& id = *instance_id;
