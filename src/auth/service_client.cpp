@@ -1,6 +1,7 @@
 #include "auth/service_client.hpp"
 
 #include "core/ascii.hpp"
+#include "core/build_settings.hpp"
 
 namespace auth {
 
@@ -8,8 +9,8 @@ namespace http = core::http;
 
 Result<http::Client> auth_http_client(const http::HttpTransport& transport)
 {
-    auto client = http::Client::build(http::Settings{.user_agent = kUserAgent, .timeout_seconds = kRequestTimeoutSeconds},
-                                      transport);
+    auto client = http::Client::build(
+        http::Settings{.user_agent = core::build::kUserAgent, .timeout_seconds = kRequestTimeoutSeconds}, transport);
     if (!client)
         return message_error(kNetworkNotReady);
     return client;

@@ -16,7 +16,6 @@ namespace auth {
 
 using json = nlohmann::json;
 
-inline constexpr const char* kUserAgent = "KestClient/0.4.4";
 inline constexpr long kRequestTimeoutSeconds = 25;
 
 inline constexpr const char* kLabelMicrosoft = "Microsoft-Anmeldung";
