@@ -31,6 +31,23 @@ Result<json> read_service_json(const http::Gathered& reply, std::string_view lab
     return value;
 }
 
+asio::awaitable<Result<json>> post_token_form(http::Client& client, core::FormPairs form, const char* unreachable,
+                                              const char* label)
+{
+    auto url = http::Url::parse(std::string(core::build::kMicrosoftOAuthBase) + "/token");
+    if (!url)
+        co_return fail(unreachable);
+    http::Request request{
+        http::Request::Method::post, &*url, {"Content-Type: application/x-www-form-urlencoded"}, core::form_urlencode(form)};
+    auto rule = service_json_rule();
+    const auto reply = co_await http::gather_async(client, std::move(request), std::move(rule));
+    if (!reply)
+        co_return reply.error();
+    if (reply->end == http::Gathered::End::no_reply)
+        co_return fail(unreachable);
+    co_return read_service_json(*reply, label);
+}
+
 std::string minecraft_login_error(std::uint16_t status, const json& body)
 {
     std::string reason;
