@@ -164,11 +164,8 @@ private:
             return fault;
         if (peek() != '"')
             return peek_fault("key must be a string");
-        json value;
-        if (auto fault = parse_value(value))
-            return fault;
-        key = value.get<std::string>();
-        return std::nullopt;
+        key.emplace();
+        return read_string(*key);
     }
 
     std::optional<Fault> colon()
