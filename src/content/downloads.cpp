@@ -1,5 +1,6 @@
 #include "content/downloads.hpp"
 
+#include "bridge/operation_lock.hpp"
 #include "bridge/text_record.hpp"
 #include "content/background_sync.hpp"
 #include "content/file_set.hpp"
@@ -251,9 +252,9 @@ asio::awaitable<bridge::CommandResult> install_files(bridge::AsyncCall call)
     if (!files)
         co_return files.error();
 
-    auto locks = try_operation_locks(call, msg::kDownloadBusy);
-    if (!locks)
-        co_return std::move(locks).error();
+    auto lock = co_await bridge::try_operation_lock(call.shared.locks, call.app.files(), msg::kDownloadBusy);
+    if (!lock)
+        co_return std::move(lock).error();
     const DownloadLimits limits;
     if (files->size() > limits.files)
         co_return fail(msg::kTooManyFiles);

@@ -1,5 +1,6 @@
 #include "content/file_set.hpp"
 
+#include "bridge/operation_lock.hpp"
 #include "content/messages.hpp"
 #include "core/data_dir.hpp"
 #include "core/file_errors.hpp"
@@ -66,7 +67,8 @@ Result<void> write_journal(platform::Files& files, const fs::path& root, const f
     auto written = files.write_temp_file(backup, text);
     if (!written)
         return written.error();
-    if (auto placed = files.rename_no_replace(*written, backup / kJournal); !placed)
+    // only this commit writes into its backup folder
+    if (auto placed = bridge::rename_no_replace(files, *written, backup / kJournal); !placed)
         return placed;
     // its name, and the backup folder's, on the disk before the first step
     if (auto synced = files.sync_directory(backup); !synced)
@@ -183,7 +185,7 @@ Result<void> undo_interrupted_commits(platform::Files& files, const fs::path& ro
         const bool journaled = !journal || journal->kind != EntryKind::missing;
         // without a journal: a staging folder, or a commit that ended or had not begun; without
         // locks it may be a live one
-        if (!journaled && !claim->excludes())
+        if (!journaled && claim->state() == platform::FileLock::State::lockless)
             continue;
         if (journaled) {
             auto steps = read_journal(files, backup);
@@ -238,14 +240,6 @@ Result<void> write_file_set(platform::Files& files, const fs::path& target, cons
     return commit_steps(
         files, target, *backup, steps,
         [&](std::size_t i) { return files.rename(staging / std::to_string(i), target / paths[i]); }, file_set_kept);
-}
-
-Result<std::unique_ptr<platform::FileLock>> try_operations_of_all(platform::Files& files, const char* busy)
-{
-    auto held = core::lock_operations(files, false);
-    if (held && !*held)
-        return fail(busy);
-    return held;
 }
 
 Result<void> undo_interrupted_file_sets(platform::Files& files, const fs::path& target)

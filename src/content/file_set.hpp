@@ -68,10 +68,6 @@ Result<void> undo_interrupted_commits(platform::Files& files, const std::filesys
 Result<void> write_file_set(platform::Files& files, const std::filesystem::path& target, const std::filesystem::path& staging,
                             const std::vector<std::string>& paths);
 
-// The operation lock of the other launcher processes, tried by a content command once it holds
-// this process's: the command's `busy` text while another process holds it.
-Result<std::unique_ptr<platform::FileLock>> try_operations_of_all(platform::Files& files, const char* busy);
-
 // undo_interrupted_commits with the texts of write_file_set, for a content folder.
 Result<void> undo_interrupted_file_sets(platform::Files& files, const std::filesystem::path& target);
 

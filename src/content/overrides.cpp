@@ -1,5 +1,6 @@
 #include "content/overrides.hpp"
 
+#include "bridge/operation_lock.hpp"
 #include "bridge/text_record.hpp"
 #include "content/file_set.hpp"
 #include "content/instance_folder.hpp"
@@ -73,9 +74,9 @@ asio::awaitable<bridge::CommandResult> write_overrides(bridge::AsyncCall call)
     if (!overrides)
         co_return overrides.error();
 
-    auto locks = try_operation_locks(call, msg::kDownloadBusy);
-    if (!locks)
-        co_return std::move(locks).error();
+    auto lock = co_await bridge::try_operation_lock(call.shared.locks, call.app.files(), msg::kDownloadBusy);
+    if (!lock)
+        co_return std::move(lock).error();
     auto folder = co_await instance_folder_to_change(call.app.files(), *instance_id);
     if (!folder)
         co_return folder.error();

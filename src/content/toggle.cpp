@@ -1,5 +1,6 @@
 #include "content/toggle.hpp"
 
+#include "bridge/operation_lock.hpp"
 #include "content/instance_folder.hpp"
 #include "content/messages.hpp"
 #include "content/paths.hpp"
@@ -73,7 +74,7 @@ Result<void> toggle_content(platform::Files& files, const fs::path& instance_fol
             if (target_info->kind != EntryKind::missing)
                 return fail(msg::kTargetExists + path);
             // no replace: a file that appeared at the target since the check stays as it is
-            if (auto moved = files.rename_no_replace(source, target); !moved)
+            if (auto moved = bridge::rename_no_replace(files, source, target); !moved)
                 return moved;
             undo.push_back(Move{source, target});
         }
@@ -85,7 +86,7 @@ Result<void> toggle_content(platform::Files& files, const fs::path& instance_fol
         return ok();
     bool complete = true;
     for (auto move = undo.rbegin(); move != undo.rend(); ++move)
-        if (!files.rename_no_replace(move->target, move->source))
+        if (!bridge::rename_no_replace(files, move->target, move->source))
             complete = false;
     if (complete)
         return switched;
@@ -104,9 +105,9 @@ asio::awaitable<bridge::CommandResult> set_content_enabled(bridge::AsyncCall cal
     if (!enabled)
         co_return enabled.error();
 
-    auto locks = try_operation_locks(call, msg::kToggleBusy);
-    if (!locks)
-        co_return std::move(locks).error();
+    auto lock = co_await bridge::try_operation_lock(call.shared.locks, call.app.files(), msg::kToggleBusy);
+    if (!lock)
+        co_return std::move(lock).error();
     if (paths->size() > kMaxToggledFiles)
         co_return fail(msg::kTooManyModFiles);
     auto folder = co_await instance_folder_to_change(call.app.files(), *instance_id);

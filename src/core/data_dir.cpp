@@ -53,6 +53,13 @@ Result<fs::path> data_dir(platform::Files& files)
     return folder;
 }
 
+Result<void> check_instance_id(std::string_view instance_id)
+{
+    if (!parse_uuid(instance_id))
+        return fail(kInvalidInstanceId);
+    return ok();
+}
+
 Result<fs::path> instance_dir(platform::Files& files, std::string_view instance_id)
 {
     const auto uuid = parse_uuid(instance_id);
@@ -67,14 +74,6 @@ Result<fs::path> instance_dir(platform::Files& files, std::string_view instance_
     if (auto created = create_directories(files, folder); !created)
         return std::move(created).error();
     return folder;
-}
-
-Result<std::unique_ptr<platform::FileLock>> lock_operations(platform::Files& files, bool wait)
-{
-    auto data = data_dir(files);
-    if (!data)
-        return std::move(data).error();
-    return files.lock_file(*data / kOperationLockFile, wait);
 }
 
 }  // namespace core

@@ -6,7 +6,6 @@
 #include "platform/result.hpp"
 
 #include <filesystem>
-#include <memory>
 #include <string_view>
 
 namespace core {
@@ -28,15 +27,11 @@ Result<void> create_directories(platform::Files& files, const std::filesystem::p
 // The roaming application-data folder joined with the application identifier; exists on success.
 Result<std::filesystem::path> data_dir(platform::Files& files);
 
+// Refuses an instance ID that is not a UUID in one of its four forms, touching nothing.
+Result<void> check_instance_id(std::string_view instance_id);
+
 // "instances" and the UUID in hyphenated lower case inside the data folder; exists on success.
 // An ID that is not a UUID fails before anything on disk is touched.
 Result<std::filesystem::path> instance_dir(platform::Files& files, std::string_view instance_id);
-
-// The lock file in the data folder that keeps the instance work of launcher processes apart, as
-// the operation lock does inside one process: held for a whole preparation or content command.
-inline constexpr const char* kOperationLockFile = "operation.lock";
-
-// Takes that lock, waiting for another process's holder when `wait`; else null while one has it.
-Result<std::unique_ptr<platform::FileLock>> lock_operations(platform::Files& files, bool wait);
 
 }  // namespace core

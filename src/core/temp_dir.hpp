@@ -6,7 +6,7 @@
 #include "platform/files.hpp"
 
 #include <filesystem>
-#include <memory>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -39,7 +39,8 @@ public:
             // a clean-up may take a folder before its creator has locked it: that one goes, and
             // another name is drawn
             auto hold = files.try_lock(*made);
-            if (hold && *hold)
+            // a lockless hold keeps nobody out, but it is all that this file system gives
+            if (hold && hold->state() != platform::FileLock::State::busy)
                 return TempDir(files, std::move(*made), std::move(*hold));
             if (!hold)
                 (void)files.remove_all(*made);
@@ -49,7 +50,7 @@ public:
         }
     }
     TempDir(TempDir&& other) noexcept
-        : m_files(other.m_files), m_path(std::exchange(other.m_path, {})), m_hold(std::move(other.m_hold))
+        : m_files(other.m_files), m_path(std::exchange(other.m_path, {})), m_hold(std::exchange(other.m_hold, {}))
     {
     }
     TempDir(const TempDir&) = delete;
@@ -71,7 +72,7 @@ public:
     }
 
 private:
-    TempDir(platform::Files& files, std::filesystem::path path, std::unique_ptr<platform::FileLock> hold)
+    TempDir(platform::Files& files, std::filesystem::path path, platform::FileLock hold)
         : m_files(files), m_path(std::move(path)), m_hold(std::move(hold))
     {
     }
@@ -79,17 +80,18 @@ private:
     platform::Files& m_files;
     std::filesystem::path m_path;
     // released after the folder's removal (members go after the destructor's body)
-    std::unique_ptr<platform::FileLock> m_hold;
+    std::optional<platform::FileLock> m_hold;
 };
 
 // The lock on the folder at path when no live process holds it: the folder is then one that a
-// killed process left, and stays locked for the caller's clean-up. Null when it is held, gone
-// or cannot be locked. On a file system without locks the lock excludes nobody (see excludes()).
-inline std::unique_ptr<platform::FileLock> claim_unheld(platform::Files& files, const std::filesystem::path& path)
+// killed process left, and stays locked for the caller's clean-up. Nothing when it is held, gone
+// or cannot be locked. A lockless claim (a file system without locks) tells a live folder from a
+// left one by nothing.
+inline std::optional<platform::FileLock> claim_unheld(platform::Files& files, const std::filesystem::path& path)
 {
     auto hold = files.try_lock(path);
-    if (!hold)
-        return nullptr;
+    if (!hold || hold->state() == platform::FileLock::State::busy)
+        return std::nullopt;
     return std::move(*hold);
 }
 
@@ -104,7 +106,8 @@ inline void remove_stale_temp_dirs(platform::Files& files, const std::filesystem
     for (const auto& entry : *entries) {
         if (entry.kind != platform::EntryKind::directory || !is_temp_name(entry.name, prefix))
             continue;
-        if (auto claim = claim_unheld(files, parent / entry.name); claim && claim->excludes())
+        if (auto claim = claim_unheld(files, parent / entry.name);
+            claim && claim->state() == platform::FileLock::State::exclusive)
             (void)files.remove_all(parent / entry.name);
     }
 }

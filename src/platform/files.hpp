@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -39,13 +40,29 @@ public:
     virtual Result<void> sync() = 0;                         // fsync
 };
 
-// An advisory lock (flock) held until the object goes; the system drops the locks of a process
-// that ends, however it ends.
+// What an attempt to take an advisory lock (flock) got. A held lock lasts until the object goes;
+// the system drops the locks of a process that ends, however it ends.
 class FileLock {
 public:
-    virtual ~FileLock() = default;
-    // False on a file system without locks, where holding one keeps nobody out.
-    virtual bool excludes() const { return true; }
+    enum class State {
+        busy,       // another holder has it, in this process or another
+        exclusive,  // held: every other holder is kept out
+        lockless,   // held, but the file system has no locks: nobody is kept out
+    };
+    // What a held lock keeps open; its end releases the lock.
+    class Handle {
+    public:
+        virtual ~Handle() = default;
+    };
+
+    static FileLock busy() { return FileLock(State::busy, nullptr); }
+    FileLock(State state, std::unique_ptr<Handle> handle) : m_state(state), m_handle(std::move(handle)) {}
+
+    State state() const { return m_state; }
+
+private:
+    State m_state;
+    std::unique_ptr<Handle> m_handle;
 };
 
 // A file written in parts; closed (unsynced) by the destructor if close() was not called.
@@ -66,6 +83,8 @@ public:
 
     // lstat: never follows a link; a missing entry is kind `missing`, not an error.
     virtual Result<EntryInfo> status(const fs::path& path) = 0;
+    // stat: follows links; a missing entry or a dangling link is kind `missing`.
+    virtual Result<EntryInfo> status_followed(const fs::path& path) = 0;
     // mkdir of one level; an existing folder is fine.
     virtual Result<void> create_directory(const fs::path& path) = 0;
     // Opens without following links, requires a regular file, reads at most limit + 1 bytes.
@@ -82,7 +101,9 @@ public:
     virtual Result<void> write_file(const fs::path& path, std::string_view bytes) = 0;
     virtual Result<void> copy_file(const fs::path& from, const fs::path& to) = 0;  // overwrites
     virtual Result<void> rename(const fs::path& from, const fs::path& to) = 0;     // replaces
-    virtual Result<void> rename_no_replace(const fs::path& from, const fs::path& to) = 0;
+    // Never over an existing entry at `to`: false (and nothing done) when the file system refuses
+    // such a rename (the kernel's NFS client refuses every rename flag).
+    virtual Result<bool> try_rename_no_replace(const fs::path& from, const fs::path& to) = 0;
     virtual Result<void> remove_file(const fs::path& path) = 0;
     virtual Result<void> remove_all(const fs::path& path) = 0;
     virtual Result<void> sync_directory(const fs::path& path) = 0;
@@ -117,17 +138,15 @@ public:
         (void)path;
         return fail("list_directory is not supported here");
     }
-    // The exclusive lock on the existing file or folder at path (no link followed), taken without
-    // waiting: null while another holder has it, in this process or another. Fails when path no
-    // longer names the entry that was locked.
-    virtual Result<std::unique_ptr<FileLock>> try_lock(const fs::path& path)
+    // The lock on the existing file or folder at path (no link followed), taken without waiting.
+    // Fails when path no longer names the entry that was locked.
+    virtual Result<FileLock> try_lock(const fs::path& path)
     {
         (void)path;
         return fail("try_lock is not supported here");
     }
-    // The exclusive lock on the lock file at path, created when missing: waits for it when `wait`,
-    // else null while another holder has it.
-    virtual Result<std::unique_ptr<FileLock>> lock_file(const fs::path& path, bool wait)
+    // The lock on the lock file at path, created when missing; waits for another holder when `wait`.
+    virtual Result<FileLock> lock_file(const fs::path& path, bool wait)
     {
         (void)path;
         (void)wait;

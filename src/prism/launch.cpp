@@ -1,9 +1,9 @@
 #include "prism/launch.hpp"
 
+#include "bridge/operation_lock.hpp"
 #include "core/data_dir.hpp"
 #include "core/runtime.hpp"
 #include "core/saved_state.hpp"
-#include "core/uuid.hpp"
 #include "platform/prism_places.hpp"
 #include "prism/discovery.hpp"
 #include "prism/messages.hpp"
@@ -47,8 +47,8 @@ asio::awaitable<bridge::CommandResult> hand_over(bridge::AsyncCall call, Handove
     if (!instance_id)
         co_return instance_id.error();
     // a refused ID takes no lock and creates nothing, the data folder included
-    if (!core::parse_uuid(*instance_id))
-        co_return fail(core::kInvalidInstanceId);
+    if (auto checked = core::check_instance_id(*instance_id); !checked)
+        co_return std::move(checked).error();
     auto guard = co_await call.shared.locks.operation_lock.lock();
     platform::Files& files = call.app.files();
     const std::string& id = *instance_id;
@@ -101,9 +101,9 @@ Result<PreparedInstance> hand_over_blocking(platform::Files& files, Handover kin
         return std::move(data).error();
     // another launcher process's preparation or content command: waited for as this process's
     // own are (the caller holds the operation lock), and then Prism may run
-    auto others = core::lock_operations(files, false);
-    if (others && !*others) {
-        others = core::lock_operations(files, true);
+    auto others = bridge::lock_other_processes(files, false);
+    if (others && others->state() == platform::FileLock::State::busy) {
+        others = bridge::lock_other_processes(files, true);
         if (others) {
             running = is_prism_running();
             if (!running)

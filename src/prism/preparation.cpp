@@ -1,5 +1,6 @@
 #include "prism/preparation.hpp"
 
+#include "bridge/operation_lock.hpp"
 #include "content/file_set.hpp"
 #include "content/paths.hpp"
 #include "core/ascii.hpp"
@@ -400,11 +401,11 @@ Result<void> commit(platform::Files& files, WorkFolder& work, Plan plan)
     if (!work.is_new())
         return ok();
     // never replaces a folder that appeared at the target meanwhile
-    if (auto moved = files.rename_no_replace(work.staging->path(), work.target); !moved)
+    if (auto moved = bridge::rename_no_replace(files, work.staging->path(), work.target); !moved)
         return moved;
     if (auto written = write_instance_files(files, work.target, {std::move(*plan.after_rename)}); !written) {
         // back under the staging name, which goes with its content
-        if (!files.rename_no_replace(work.target, work.staging->path()))
+        if (!bridge::rename_no_replace(files, work.target, work.staging->path()))
             work.staging->keep();
         return written;
     }

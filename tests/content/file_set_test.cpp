@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -313,8 +314,9 @@ TEST(FileSet, RollBackLeavesHeldFoldersAndRemovesStaleOnes)
     Layout layout;
     interrupt_commit(layout);
     const fs::path journaled = layout.backup_folder();
-    auto journal_hold = platform::real_files().try_lock(journaled);
-    ASSERT_TRUE(journal_hold && *journal_hold);
+    auto taken = platform::real_files().try_lock(journaled);
+    ASSERT_TRUE(taken && taken->state() == platform::FileLock::State::exclusive);
+    std::optional<platform::FileLock> journal_hold(std::move(*taken));
     auto staging = core::TempDir::create_in(platform::real_files(), layout.target);
     ASSERT_TRUE(staging);
     const fs::path stale = layout.target / ".tmpAbC123";
@@ -329,7 +331,7 @@ TEST(FileSet, RollBackLeavesHeldFoldersAndRemovesStaleOnes)
     EXPECT_FALSE(fs::exists(stale));
     EXPECT_TRUE(fs::exists(layout.target / ".tmpKept/x"));
 
-    journal_hold->reset();
+    journal_hold.reset();
     ASSERT_TRUE(content::undo_interrupted_file_sets(platform::real_files(), layout.target));
     EXPECT_EQ(read_text(layout.target / "a.txt"), "old a");
     EXPECT_FALSE(fs::exists(journaled));

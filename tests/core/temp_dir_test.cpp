@@ -13,10 +13,12 @@ namespace fs = std::filesystem;
 
 platform::Files& files() { return platform::real_files(); }
 
+using State = platform::FileLock::State;
+
 bool held(const fs::path& path)
 {
     auto lock = files().try_lock(path);
-    return lock && !*lock;
+    return lock && lock->state() == State::busy;
 }
 
 }  // namespace
@@ -73,10 +75,10 @@ TEST(OperationLock, IsExclusiveAndEndsWithItsProcess)
     const fs::path file = scratch.path() / "operation.lock";
     {
         auto first = files().lock_file(file, false);
-        ASSERT_TRUE(first && *first);
+        ASSERT_TRUE(first && first->state() == State::exclusive);
         auto second = files().lock_file(file, false);
         ASSERT_TRUE(second);
-        EXPECT_FALSE(*second);
+        EXPECT_EQ(second->state(), State::busy);
     }
     ASSERT_TRUE(fakes::kill_after_mark(0, [&](const std::function<void()>& mark) {
         auto held_by_child = files().lock_file(file, true);
@@ -85,5 +87,5 @@ TEST(OperationLock, IsExclusiveAndEndsWithItsProcess)
             ::pause();
     }));
     auto after_kill = files().lock_file(file, true);
-    ASSERT_TRUE(after_kill && *after_kill);
+    ASSERT_TRUE(after_kill && after_kill->state() == State::exclusive);
 }

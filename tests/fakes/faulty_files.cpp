@@ -122,6 +122,12 @@ Result<platform::EntryInfo> FaultyFiles::status(const fs::path& path)
     return m_inner.status(path);
 }
 
+Result<platform::EntryInfo> FaultyFiles::status_followed(const fs::path& path)
+{
+    KEST_FAULT(Op::status_followed, path);
+    return m_inner.status_followed(path);
+}
+
 Result<void> FaultyFiles::create_directory(const fs::path& path)
 {
     KEST_FAULT(Op::create_directory, path);
@@ -180,10 +186,12 @@ Result<void> FaultyFiles::rename(const fs::path& from, const fs::path& to)
     return m_inner.rename(from, to);
 }
 
-Result<void> FaultyFiles::rename_no_replace(const fs::path& from, const fs::path& to)
+Result<bool> FaultyFiles::try_rename_no_replace(const fs::path& from, const fs::path& to)
 {
     KEST_FAULT(Op::rename_no_replace, to);
-    return m_inner.rename_no_replace(from, to);
+    if (m_refuse_no_replace)
+        return false;
+    return m_inner.try_rename_no_replace(from, to);
 }
 
 Result<void> FaultyFiles::remove_file(const fs::path& path)
@@ -232,16 +240,31 @@ Result<std::vector<platform::DirectoryEntry>> FaultyFiles::list_directory(const 
     return m_inner.list_directory(path);
 }
 
-Result<std::unique_ptr<platform::FileLock>> FaultyFiles::try_lock(const fs::path& path)
+namespace {
+
+// Without locks the attempt still opens (or creates) its file, and fails where the real one does.
+Result<platform::FileLock> without_locks(Result<platform::FileLock> attempt)
 {
-    KEST_FAULT(Op::lock, path);
-    return m_inner.try_lock(path);
+    if (!attempt)
+        return attempt;
+    return platform::FileLock(platform::FileLock::State::lockless, nullptr);
 }
 
-Result<std::unique_ptr<platform::FileLock>> FaultyFiles::lock_file(const fs::path& path, bool wait)
+}  // namespace
+
+Result<platform::FileLock> FaultyFiles::try_lock(const fs::path& path)
 {
     KEST_FAULT(Op::lock, path);
-    return m_inner.lock_file(path, wait);
+    auto attempt = m_inner.try_lock(path);
+    return m_lockless ? without_locks(std::move(attempt)) : std::move(attempt);
+}
+
+Result<platform::FileLock> FaultyFiles::lock_file(const fs::path& path, bool wait)
+{
+    KEST_FAULT(Op::lock, path);
+    // never waits: without locks there is nobody to wait for
+    auto attempt = m_inner.lock_file(path, wait && !m_lockless);
+    return m_lockless ? without_locks(std::move(attempt)) : std::move(attempt);
 }
 
 #undef KEST_FAULT

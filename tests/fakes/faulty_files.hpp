@@ -15,6 +15,7 @@ namespace fs = std::filesystem;
 
 enum class Op {
     status,
+    status_followed,
     create_directory,
     read_limited,
     make_temp_dir,
@@ -44,6 +45,10 @@ public:
     void set_hook(std::function<void(Op, const fs::path&)> hook) { m_hook = std::move(hook); }
     // Answers link and link_temp_file as a file system without hard links does.
     void refuse_links() { m_refuse_links = true; }
+    // Answers renames without replace as the kernel's NFS client does: it refuses the flag.
+    void refuse_no_replace() { m_refuse_no_replace = true; }
+    // Hands out locks as a file system without locks does: held, but keeping nobody out.
+    void lockless() { m_lockless = true; }
     // Leaves out every fsync, for tests that run many commits: a killed process loses nothing
     // that the page cache holds.
     void skip_syncs() { m_skip_syncs = true; }
@@ -53,6 +58,7 @@ public:
     const std::vector<fs::path>& paths(Op op) const;
 
     Result<platform::EntryInfo> status(const fs::path& path) override;
+    Result<platform::EntryInfo> status_followed(const fs::path& path) override;
     Result<void> create_directory(const fs::path& path) override;
     Result<std::string> read_limited(const fs::path& path, std::uint64_t limit) override;
     Result<fs::path> make_temp_dir(const fs::path& parent, std::string_view prefix = ".tmp") override;
@@ -61,7 +67,8 @@ public:
     Result<void> write_file(const fs::path& path, std::string_view bytes) override;
     Result<void> copy_file(const fs::path& from, const fs::path& to) override;
     Result<void> rename(const fs::path& from, const fs::path& to) override;
-    Result<void> rename_no_replace(const fs::path& from, const fs::path& to) override;
+    // counted as Op::rename_no_replace
+    Result<bool> try_rename_no_replace(const fs::path& from, const fs::path& to) override;
     Result<void> remove_file(const fs::path& path) override;
     Result<void> remove_all(const fs::path& path) override;
     Result<void> sync_directory(const fs::path& path) override;
@@ -71,8 +78,8 @@ public:
     Result<fs::path> copy_temp_file(const fs::path& from, const fs::path& parent) override;
     Result<std::vector<platform::DirectoryEntry>> list_directory(const fs::path& path) override;
     // both counted as Op::lock
-    Result<std::unique_ptr<platform::FileLock>> try_lock(const fs::path& path) override;
-    Result<std::unique_ptr<platform::FileLock>> lock_file(const fs::path& path, bool wait) override;
+    Result<platform::FileLock> try_lock(const fs::path& path) override;
+    Result<platform::FileLock> lock_file(const fs::path& path, bool wait) override;
 
     // Counts a call of `op`; true when it is to fail (then `error` holds the text).
     bool should_fail(Op op, const fs::path& path, std::string& error);
@@ -87,6 +94,8 @@ private:
     std::map<std::pair<Op, fs::path>, std::string> m_path_faults;
     std::function<void(Op, const fs::path&)> m_hook;
     bool m_refuse_links = false;
+    bool m_refuse_no_replace = false;
+    bool m_lockless = false;
     bool m_skip_syncs = false;
 };
 
