@@ -144,25 +144,10 @@ asio::awaitable<Result<std::pair<std::string, std::string>>> exchange_authorizat
                                                                                          const PendingLogin& pending,
                                                                                          const std::string& code)
 {
-    auto url = http::Url::parse(std::string(core::build::kMicrosoftOAuthBase) + "/token");
-    if (!url)
-        co_return fail("Verbindung zu Microsoft unterbrochen.");
-    http::Request request{http::Request::Method::post,
-                          &*url,
-                          {"Content-Type: application/x-www-form-urlencoded"},
-                          core::form_urlencode({{"grant_type", "authorization_code"},
-                                                {"client_id", pending.client_id},
-                                                {"code", code},
-                                                {"redirect_uri", pending.redirect_uri},
-                                                {"code_verifier", pending.code_verifier},
-                                                {"scope", kScope}})};
-    auto rule = service_json_rule();
-    const auto reply = co_await http::gather_async(client, std::move(request), std::move(rule));
-    if (!reply)
-        co_return reply.error();
-    if (reply->end == http::Gathered::End::no_reply)
-        co_return fail("Verbindung zu Microsoft unterbrochen.");
-    auto value = read_service_json(*reply, kLabelMicrosoft);
+    // named: g++ 12 destroys a class temporary inside a co_await expression twice
+    core::FormPairs form{{"grant_type", "authorization_code"},   {"client_id", pending.client_id},         {"code", code},
+                         {"redirect_uri", pending.redirect_uri}, {"code_verifier", pending.code_verifier}, {"scope", kScope}};
+    auto value = co_await post_token_form(client, std::move(form), "Verbindung zu Microsoft unterbrochen.", kLabelMicrosoft);
     if (!value)
         co_return std::move(value).error();
     const auto access = value->is_object() ? value->find("access_token") : value->end();

@@ -23,23 +23,13 @@ std::optional<std::string> text_member(const json& value, const char* key) { ret
 asio::awaitable<Result<json>> refresh_microsoft_session(http::Client& client, const std::string& client_id,
                                                         const std::string& refresh_token)
 {
-    auto url = http::Url::parse(std::string(core::build::kMicrosoftOAuthBase) + "/token");
-    if (!url)
-        co_return fail("Die Sitzung konnte nicht erneuert werden. Bitte Internetverbindung prüfen.");
-    http::Request request{http::Request::Method::post,
-                          &*url,
-                          {"Content-Type: application/x-www-form-urlencoded"},
-                          core::form_urlencode({{"grant_type", "refresh_token"},
-                                                {"client_id", client_id},
-                                                {"refresh_token", refresh_token},
-                                                {"scope", "XboxLive.signin offline_access"}})};
-    auto rule = service_json_rule();
-    const auto reply = co_await http::gather_async(client, std::move(request), std::move(rule));
-    if (!reply)
-        co_return reply.error();
-    if (reply->end == http::Gathered::End::no_reply)
-        co_return fail("Die Sitzung konnte nicht erneuert werden. Bitte Internetverbindung prüfen.");
-    auto value = read_service_json(*reply, kLabelRefresh);
+    // named: g++ 12 destroys a class temporary inside a co_await expression twice
+    core::FormPairs form{{"grant_type", "refresh_token"},
+                         {"client_id", client_id},
+                         {"refresh_token", refresh_token},
+                         {"scope", "XboxLive.signin offline_access"}};
+    auto value = co_await post_token_form(
+        client, std::move(form), "Die Sitzung konnte nicht erneuert werden. Bitte Internetverbindung prüfen.", kLabelRefresh);
     if (!value)
         co_return std::move(value).error();
     if (!text_member(*value, "access_token"))

@@ -1,6 +1,7 @@
 #include "auth/service_client.hpp"
 
 #include "core/ascii.hpp"
+#include "core/build_settings.hpp"
 
 namespace auth {
 
@@ -8,8 +9,8 @@ namespace http = core::http;
 
 Result<http::Client> auth_http_client(const http::HttpTransport& transport)
 {
-    auto client = http::Client::build(http::Settings{.user_agent = kUserAgent, .timeout_seconds = kRequestTimeoutSeconds},
-                                      transport);
+    auto client = http::Client::build(
+        http::Settings{.user_agent = core::build::kUserAgent, .timeout_seconds = kRequestTimeoutSeconds}, transport);
     if (!client)
         return message_error(kNetworkNotReady);
     return client;
@@ -28,6 +29,23 @@ Result<json> read_service_json(const http::Gathered& reply, std::string_view lab
     if (value.is_discarded())
         return fail(std::string(label) + ": ungültige Antwort des Dienstes.");
     return value;
+}
+
+asio::awaitable<Result<json>> post_token_form(http::Client& client, core::FormPairs form, const char* unreachable,
+                                              const char* label)
+{
+    auto url = http::Url::parse(std::string(core::build::kMicrosoftOAuthBase) + "/token");
+    if (!url)
+        co_return fail(unreachable);
+    http::Request request{
+        http::Request::Method::post, &*url, {"Content-Type: application/x-www-form-urlencoded"}, core::form_urlencode(form)};
+    auto rule = service_json_rule();
+    const auto reply = co_await http::gather_async(client, std::move(request), std::move(rule));
+    if (!reply)
+        co_return reply.error();
+    if (reply->end == http::Gathered::End::no_reply)
+        co_return fail(unreachable);
+    co_return read_service_json(*reply, label);
 }
 
 std::string minecraft_login_error(std::uint16_t status, const json& body)

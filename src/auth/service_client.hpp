@@ -1,11 +1,13 @@
 #pragma once
-// What the steps of a sign-in share: the one HTTP client of a run, the reading of a service's
-// JSON reply, the texts of a refused Minecraft services login.
+// What the steps of a sign-in share: the one HTTP client of a run, the token endpoint's form
+// request, the reading of a service's JSON reply, the texts of a refused Minecraft services login.
 
+#include "core/form.hpp"
 #include "core/http_client.hpp"
 #include "core/http_reply.hpp"
 #include "platform/result.hpp"
 
+#include <asio/awaitable.hpp>
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -16,7 +18,6 @@ namespace auth {
 
 using json = nlohmann::json;
 
-inline constexpr const char* kUserAgent = "KestClient/0.4.4";
 inline constexpr long kRequestTimeoutSeconds = 25;
 
 inline constexpr const char* kLabelMicrosoft = "Microsoft-Anmeldung";
@@ -35,6 +36,11 @@ core::http::GatherRule service_json_rule();
 // The JSON value of a successful reply (any type), or the label's two failure texts.
 // `reply` must have had a status (no_reply is the caller's own case).
 Result<json> read_service_json(const core::http::Gathered& reply, std::string_view label);
+
+// Microsoft's token endpoint given the form: its JSON reply, `unreachable` when no reply came, or
+// the label's failure texts.
+asio::awaitable<Result<json>> post_token_form(core::http::Client& client, core::FormPairs form, const char* unreachable,
+                                              const char* label);
 
 // The text for a refused Minecraft services login; `body` is null when it was no JSON.
 std::string minecraft_login_error(std::uint16_t status, const json& body);

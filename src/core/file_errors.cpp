@@ -13,11 +13,9 @@ std::string io_error_text(const std::error_code& error)
     return error.message();
 }
 
-std::string task_error_text(std::uint64_t task_id, TaskEnd end, std::string_view panic_message)
+std::string task_error_text(std::uint64_t task_id, std::string_view panic_message)
 {
     const std::string task = "task " + std::to_string(task_id);
-    if (end == TaskEnd::cancelled)
-        return task + " was cancelled";
     if (panic_message.empty())
         return task + " panicked";
     // the message quoted as a debug string

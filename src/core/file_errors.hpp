@@ -17,10 +17,9 @@ inline constexpr const char* kFileTooLarge = "Datei überschreitet die erlaubte 
 // "<message> (os error N)" for a system error, else the error's description.
 std::string io_error_text(const std::error_code& error);
 
-// A task of the blocking pool that ended without a result.
-enum class TaskEnd { panicked, cancelled };
-// "task 7 panicked", "task 7 panicked with message \"...\"", "task 7 was cancelled"
-std::string task_error_text(std::uint64_t task_id, TaskEnd end, std::string_view panic_message = {});
+// A task of the blocking pool that ended by throwing: "task 7 panicked", "task 7 panicked with
+// message \"...\""
+std::string task_error_text(std::uint64_t task_id, std::string_view panic_message = {});
 
 // The whole file when it has at most `limit` bytes: the link check on the path first; the
 // file is opened without following a link and must be a regular file, and at most limit + 1

@@ -49,9 +49,9 @@ std::invoke_result_t<F&> call_guarded(F& work)
     try {
         return work();
     } catch (const std::exception& thrown) {
-        return fail(task_error_text(id, TaskEnd::panicked, thrown.what()));
+        return fail(task_error_text(id, thrown.what()));
     } catch (...) {
-        return fail(task_error_text(id, TaskEnd::panicked));
+        return fail(task_error_text(id));
     }
 }
 

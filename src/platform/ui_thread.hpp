@@ -6,7 +6,8 @@
 namespace platform {
 
 // Runs `task` on the UI thread: at once when called there, else from the event loop soon after.
-// Callable from any thread.
+// While no thread owns the main context (before the loop starts, after it ends) the task runs at
+// once on the calling thread, whichever it is. Callable from any thread.
 void run_on_ui(std::function<void()> task);
 
 }  // namespace platform

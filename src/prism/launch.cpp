@@ -46,6 +46,9 @@ asio::awaitable<bridge::CommandResult> hand_over(bridge::AsyncCall call, Handove
     auto instance_id = call.args.text("instanceId");
     if (!instance_id)
         co_return instance_id.error();
+    // a refused ID takes no lock and creates nothing, the data folder included
+    if (auto checked = core::check_instance_id(*instance_id); !checked)
+        co_return std::move(checked).error();
     auto guard = co_await call.shared.locks.operation_lock.lock();
     platform::Files& files = call.app.files();
     const std::string& id = *instance_id;

@@ -131,33 +131,41 @@ private:
         return std::nullopt;
     }
 
-    // After an opening brace: the next key, or none at the closing brace (left unread).
-    std::optional<Fault> next_key(bool& first, std::optional<std::string>& key)
+    // Past the comma before the next member or element; false in `present` at `close` (left unread).
+    std::optional<Fault> next_item(bool& first, char close, const char* eof, bool& present)
     {
-        key.reset();
+        present = false;
         if (!skip_whitespace())
-            return peek_fault("EOF while parsing an object");
+            return peek_fault(eof);
         char c = peek();
-        if (c == '}')
+        if (c == close)
             return std::nullopt;
         if (!first) {
             if (c != ',')
-                return peek_fault("expected `,` or `}`");
+                return peek_fault(std::string("expected `,` or `") + close + "`");
             ++m_index;
             if (!skip_whitespace())
                 return peek_fault("EOF while parsing a value");
             c = peek();
         }
         first = false;
-        if (c == '}')
+        if (c == close)
             return peek_fault("trailing comma");
-        if (c != '"')
-            return peek_fault("key must be a string");
-        json value;
-        if (auto fault = parse_value(value))
-            return fault;
-        key = value.get<std::string>();
+        present = true;
         return std::nullopt;
+    }
+
+    // After an opening brace: the next key, or none at the closing brace (left unread).
+    std::optional<Fault> next_key(bool& first, std::optional<std::string>& key)
+    {
+        key.reset();
+        bool present = false;
+        if (auto fault = next_item(first, '}', "EOF while parsing an object", present); fault || !present)
+            return fault;
+        if (peek() != '"')
+            return peek_fault("key must be a string");
+        key.emplace();
+        return read_string(*key);
     }
 
     std::optional<Fault> colon()
@@ -253,25 +261,7 @@ private:
     // One element of the array form; false in `present` at the closing bracket.
     std::optional<Fault> next_element(bool& first, bool& present)
     {
-        present = false;
-        if (!skip_whitespace())
-            return peek_fault("EOF while parsing a list");
-        char c = peek();
-        if (c == ']')
-            return std::nullopt;
-        if (!first) {
-            if (c != ',')
-                return peek_fault("expected `,` or `]`");
-            ++m_index;
-            if (!skip_whitespace())
-                return peek_fault("EOF while parsing a value");
-            c = peek();
-        }
-        first = false;
-        if (c == ']')
-            return peek_fault("trailing comma");
-        present = true;
-        return std::nullopt;
+        return next_item(first, ']', "EOF while parsing a list", present);
     }
 
     std::optional<Fault> read_array_elements(Manifest& manifest)

@@ -208,6 +208,216 @@ std::set<std::string> switched_off_in_prism(platform::Files& files, const fs::pa
     return switched_off;
 }
 
+// The preparation's steps, in the order they run: read the record, stage the work folder, plan
+// the writes, commit them, hand the instance over.
+
+// What the caller gives.
+struct Source {
+    const fs::path& content_folder;
+    const json& instance;
+    const std::optional<json>& banner;
+};
+
+// Where the writes go: the target itself, or a staging folder while the instance is new.
+struct WorkFolder {
+    fs::path target;
+    std::optional<core::TempDir> staging;
+
+    bool is_new() const { return staging.has_value(); }
+    const fs::path& path() const { return staging ? staging->path() : target; }
+    fs::path game() const { return path() / "minecraft"; }
+};
+
+struct Plan {
+    std::vector<InstanceWrite> writes;
+    // "instance.cfg" of a new instance, written once the folder has its name
+    std::optional<InstanceWrite> after_rename;
+};
+
+// The new file set with the embedded game mods, and the digest of each file.
+struct NewFiles {
+    FileSet bytes;
+    Digests digests;
+};
+
+Result<Checked> read_instance(platform::Files& files, const fs::path& content_folder, const json& instance)
+{
+    if (!instance.is_object())
+        return fail(msg::kMissingId);
+    auto checked = check_instance(instance);
+    if (!checked)
+        return checked;
+    // what it copies from is what the interface believes installed
+    if (auto undone = content::undo_interrupted_file_sets(files, content_folder); !undone)
+        return std::move(undone).error();
+    return checked;
+}
+
+Result<WorkFolder> stage(platform::Files& files, const fs::path& prism_root, const std::string& folder_name)
+{
+    const fs::path instances = prism_root / "instances";
+    WorkFolder work{instances / folder_name, std::nullopt};
+    if (auto refused = core::reject_reparse_points(files, work.target); !refused)
+        return std::move(refused).error();
+    if (auto created = core::create_directories(files, instances); !created)
+        return std::move(created).error();
+    // what killed preparations left there; Prism would list one that held a whole instance
+    core::remove_stale_temp_dirs(files, instances, kStagingPrefix);
+    if (!is_missing(files, work.target)) {
+        if (auto undone = undo_interrupted_writes(files, work.target); !undone)
+            return std::move(undone).error();
+    } else {
+        auto made = core::TempDir::create_in(files, instances, kStagingPrefix);
+        if (!made)
+            return std::move(made).error();
+        work.staging.emplace(std::move(*made));
+    }
+    if (auto refused = core::reject_reparse_points(files, work.game()); !refused)
+        return std::move(refused).error();
+    return work;
+}
+
+// What the record of an existing instance says the launcher placed; nothing for a new one.
+Result<std::map<std::string, std::string>> read_placed_files(platform::Files& files, const WorkFolder& work,
+                                                             const std::string& owner)
+{
+    if (work.is_new())
+        return std::map<std::string, std::string>();
+    auto bytes = core::read_file_limited(files, work.path() / kManifestFile, kManifestLimit);
+    if (!bytes)
+        return std::move(bytes).error();
+    auto manifest = parse_manifest(*bytes);
+    if (!manifest)
+        return fail(msg::kNotOurs);
+    if (manifest->owner != owner)
+        return fail(msg::kOtherOwner);
+    return std::move(manifest->files);
+}
+
+void add_embedded(NewFiles& fresh, const char* path, std::string_view archive)
+{
+    fresh.bytes[path] = std::string(archive);
+    fresh.digests[path] = sha512_hex(archive);
+}
+
+Result<NewFiles> collect_new_files(platform::Files& files, const Source& source)
+{
+    NewFiles fresh;
+    auto content = collect_content(files, source.instance, source.content_folder, fresh.digests);
+    if (!content)
+        return std::move(content).error();
+    fresh.bytes = std::move(*content);
+    add_embedded(fresh, kCoreModPath, core_mod_archive());
+    if (!has_fabric_api(fresh.bytes))
+        add_embedded(fresh, kFabricApiPath, fabric_api_archive());
+    return fresh;
+}
+
+// Refuses to replace or remove what the user changed in Prism; gives the files the user switched
+// off there, whose recorded digests stay.
+Result<std::set<std::string>> settle_with_game_folder(platform::Files& files, const fs::path& game, NewFiles& fresh,
+                                                      const std::map<std::string, std::string>& old_set)
+{
+    if (auto conflicts = check_conflicts(files, game, fresh.digests, old_set); !conflicts)
+        return std::move(conflicts).error();
+    std::set<std::string> switched_off = switched_off_in_prism(files, game, fresh.bytes, old_set);
+    for (const auto& path : switched_off)
+        fresh.digests[path] = old_set.at(path);
+    return switched_off;
+}
+
+// The banner choice and "mmc-pack.json", which a new instance gets and an existing one must match.
+Result<void> plan_prism_records(platform::Files& files, const Source& source, const Checked& checked, const WorkFolder& work,
+                                std::vector<InstanceWrite>& writes)
+{
+    if (source.banner) {
+        auto selection = encode_banner_selection(*source.banner);
+        if (!selection)
+            return std::move(selection).error();
+        writes.push_back(InstanceWrite{kBannerInstancePath, std::move(*selection)});
+    }
+    if (is_missing(files, work.path() / kManifestFile)) {
+        writes.push_back(InstanceWrite{kMmcPackFile, new_mmc_pack(checked.loader_version)});
+        return ok();
+    }
+    return check_mmc_pack(files, work.path(), checked.loader_version);
+}
+
+// Every file of the new set but the switched-off ones, and the removal of each placed file the
+// new set lacks.
+void plan_game_files(NewFiles& fresh, const std::map<std::string, std::string>& old_set,
+                     const std::set<std::string>& switched_off, std::vector<InstanceWrite>& writes)
+{
+    for (auto& [path, bytes] : fresh.bytes)
+        if (!switched_off.count(path))
+            writes.push_back(InstanceWrite{"minecraft/" + path, std::move(bytes)});
+    for (const auto& [path, digest] : old_set) {
+        (void)digest;
+        if (!fresh.bytes.count(path))
+            writes.push_back(InstanceWrite{"minecraft/" + path, std::nullopt});
+    }
+}
+
+Result<Plan> plan_writes(platform::Files& files, const Source& source, const Checked& checked, const WorkFolder& work)
+{
+    auto old_set = read_placed_files(files, work, checked.id);
+    if (!old_set)
+        return std::move(old_set).error();
+    auto fresh = collect_new_files(files, source);
+    if (!fresh)
+        return std::move(fresh).error();
+    auto switched_off = settle_with_game_folder(files, work.game(), *fresh, *old_set);
+    if (!switched_off)
+        return std::move(switched_off).error();
+    if (auto created = core::create_directories(files, work.game()); !created)
+        return std::move(created).error();
+
+    Plan plan;
+    if (auto records = plan_prism_records(files, source, checked, work, plan.writes); !records)
+        return std::move(records).error();
+    // a modpack file at the banner's path would undo the user's choice
+    const auto banner_wins = source.banner ? std::optional<std::string>(kBannerGamePath) : std::nullopt;
+    if (auto copies = plan_override_copies(files, source.instance, source.content_folder, work.game(), banner_wins, plan.writes);
+        !copies)
+        return std::move(copies).error();
+    plan_game_files(*fresh, *old_set, *switched_off, plan.writes);
+    plan.writes.push_back(InstanceWrite{kManifestFile, write_manifest_json(Manifest{checked.id, std::move(fresh->digests)})});
+    auto cfg = plan_instance_cfg(files, work.path(), checked.name, checked.memory);
+    if (!cfg)
+        return std::move(cfg).error();
+    // Prism takes every folder holding "instance.cfg" for an instance, hidden ones too: a new
+    // instance gets it only under its own name
+    if (work.is_new())
+        plan.after_rename = std::move(*cfg);
+    else
+        plan.writes.push_back(std::move(*cfg));
+    return plan;
+}
+
+Result<void> commit(platform::Files& files, WorkFolder& work, Plan plan)
+{
+    if (auto written = write_instance_files(files, work.path(), std::move(plan.writes)); !written)
+        return written;
+    if (!work.is_new())
+        return ok();
+    // never replaces a folder that appeared at the target meanwhile
+    if (auto moved = bridge::rename_no_replace(files, work.staging->path(), work.target); !moved)
+        return moved;
+    if (auto written = write_instance_files(files, work.target, {std::move(*plan.after_rename)}); !written) {
+        // back under the staging name, which goes with its content
+        if (!bridge::rename_no_replace(files, work.target, work.staging->path()))
+            work.staging->keep();
+        return written;
+    }
+    work.staging->keep();
+    return ok();
+}
+
+PreparedInstance handed_over(const Checked& checked, const fs::path& target)
+{
+    return PreparedInstance{checked.folder_name, core::lossy_utf8((target / "minecraft").native()), msg::kHandOver};
+}
+
 }  // namespace
 
 ordered_json prepared_instance_record(const PreparedInstance& prepared)
@@ -253,122 +463,18 @@ Result<PreparedInstance> prepare_prism_instance(platform::Files& files, const fs
                                                 const fs::path& prism_root, const json& instance,
                                                 const std::optional<json>& banner)
 {
-    if (!instance.is_object())
-        return fail(msg::kMissingId);
-    auto checked = check_instance(instance);
+    auto checked = read_instance(files, content_folder, instance);
     if (!checked)
         return std::move(checked).error();
-    // what it copies from is what the interface believes installed
-    if (auto undone = content::undo_interrupted_file_sets(files, content_folder); !undone)
-        return std::move(undone).error();
-
-    const fs::path instances = prism_root / "instances";
-    const fs::path target = instances / checked->folder_name;
-    if (auto refused = core::reject_reparse_points(files, target); !refused)
-        return std::move(refused).error();
-    if (auto created = core::create_directories(files, instances); !created)
-        return std::move(created).error();
-    // what killed preparations left there; Prism would list one that held a whole instance
-    core::remove_stale_temp_dirs(files, instances, kStagingPrefix);
-    std::optional<core::TempDir> staging;
-    auto there = files.status(target);
-    const bool existing = there && there->kind != platform::EntryKind::missing;
-    if (existing)
-        if (auto undone = undo_interrupted_writes(files, target); !undone)
-            return std::move(undone).error();
-    if (!existing) {
-        auto made = core::TempDir::create_in(files, instances, kStagingPrefix);
-        if (!made)
-            return std::move(made).error();
-        staging.emplace(std::move(*made));
-    }
-    const fs::path work = existing ? target : staging->path();
-    const fs::path game = work / "minecraft";
-    if (auto refused = core::reject_reparse_points(files, game); !refused)
-        return std::move(refused).error();
-
-    std::map<std::string, std::string> old_set;
-    if (existing) {
-        auto bytes = core::read_file_limited(files, work / kManifestFile, kManifestLimit);
-        if (!bytes)
-            return std::move(bytes).error();
-        auto manifest = parse_manifest(*bytes);
-        if (!manifest)
-            return fail(msg::kNotOurs);
-        if (manifest->owner != checked->id)
-            return fail(msg::kOtherOwner);
-        old_set = std::move(manifest->files);
-    }
-
-    Digests digests;
-    auto new_set = collect_content(files, instance, content_folder, digests);
-    if (!new_set)
-        return std::move(new_set).error();
-    (*new_set)[kCoreModPath] = std::string(core_mod_archive());
-    digests[kCoreModPath] = sha512_hex(core_mod_archive());
-    if (!has_fabric_api(*new_set)) {
-        (*new_set)[kFabricApiPath] = std::string(fabric_api_archive());
-        digests[kFabricApiPath] = sha512_hex(fabric_api_archive());
-    }
-
-    if (auto conflicts = check_conflicts(files, game, digests, old_set); !conflicts)
-        return std::move(conflicts).error();
-    const std::set<std::string> switched_off = switched_off_in_prism(files, game, *new_set, old_set);
-    for (const auto& path : switched_off)
-        digests[path] = old_set.at(path);
-
-    if (auto created = core::create_directories(files, game); !created)
-        return std::move(created).error();
-    std::vector<InstanceWrite> plan;
-    if (banner) {
-        auto selection = encode_banner_selection(*banner);
-        if (!selection)
-            return std::move(selection).error();
-        plan.push_back(InstanceWrite{kBannerInstancePath, std::move(*selection)});
-    }
-    auto manifest_there = files.status(work / kManifestFile);
-    if (!manifest_there || manifest_there->kind == platform::EntryKind::missing) {
-        plan.push_back(InstanceWrite{kMmcPackFile, new_mmc_pack(checked->loader_version)});
-    } else if (auto pack = check_mmc_pack(files, work, checked->loader_version); !pack) {
-        return std::move(pack).error();
-    }
-    // a modpack file at the banner's path would undo the user's choice
-    const std::optional<std::string> banner_wins = banner ? std::optional<std::string>(kBannerGamePath) : std::nullopt;
-    if (auto copies = plan_override_copies(files, instance, content_folder, game, banner_wins, plan); !copies)
-        return std::move(copies).error();
-    for (auto& [path, bytes] : *new_set)
-        if (!switched_off.count(path))
-            plan.push_back(InstanceWrite{"minecraft/" + path, std::move(bytes)});
-    for (const auto& [path, digest] : old_set) {
-        (void)digest;
-        if (!new_set->count(path))
-            plan.push_back(InstanceWrite{"minecraft/" + path, std::nullopt});
-    }
-    plan.push_back(InstanceWrite{kManifestFile, write_manifest_json(Manifest{checked->id, std::move(digests)})});
-    auto cfg = plan_instance_cfg(files, work, checked->name, checked->memory);
-    if (!cfg)
-        return std::move(cfg).error();
-    // Prism takes every folder holding "instance.cfg" for an instance, hidden ones too: a new
-    // instance gets it only under its own name
-    if (existing)
-        plan.push_back(std::move(*cfg));
-
-    if (auto written = write_instance_files(files, work, std::move(plan)); !written)
-        return std::move(written).error();
-    if (staging) {
-        // never replaces a folder that appeared at the target meanwhile
-        if (auto moved = bridge::rename_no_replace(files, staging->path(), target); !moved)
-            return std::move(moved).error();
-        if (auto written = write_instance_files(files, target, {std::move(*cfg)}); !written) {
-            // back under the staging name, which goes with its content
-            if (!bridge::rename_no_replace(files, target, staging->path()))
-                staging->keep();
-            return std::move(written).error();
-        }
-        staging->keep();
-    }
-
-    return PreparedInstance{checked->folder_name, core::lossy_utf8((target / "minecraft").native()), msg::kHandOver};
+    auto work = stage(files, prism_root, checked->folder_name);
+    if (!work)
+        return std::move(work).error();
+    auto plan = plan_writes(files, Source{content_folder, instance, banner}, *checked, *work);
+    if (!plan)
+        return std::move(plan).error();
+    if (auto committed = commit(files, *work, std::move(*plan)); !committed)
+        return std::move(committed).error();
+    return handed_over(*checked, work->target);
 }
 
 }  // namespace prism

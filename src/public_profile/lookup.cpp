@@ -13,7 +13,6 @@ namespace http = core::http;
 
 namespace {
 
-constexpr const char* kUserAgent = "KestClient/0.4.4";
 constexpr long kTimeoutSeconds = 20;
 
 constexpr const char* kBadName = "Bitte deinen Java-Spielernamen eingeben: 3–16 Zeichen, Buchstaben, Zahlen oder Unterstriche.";
@@ -150,7 +149,8 @@ asio::awaitable<Result<PublicProfile>> lookup(std::string name, const http::Http
     const std::string trimmed(core::trim_unicode_whitespace(name));
     if (!is_valid_player_name(trimmed))
         co_return fail(kBadName);
-    auto client = http::Client::build(http::Settings{.user_agent = kUserAgent, .timeout_seconds = kTimeoutSeconds}, transport);
+    auto client = http::Client::build(http::Settings{.user_agent = core::build::kUserAgent, .timeout_seconds = kTimeoutSeconds},
+                                      transport);
     if (!client)
         co_return fail("Netzwerk nicht verfügbar.");
 

@@ -9,9 +9,6 @@ namespace shell {
 namespace build = core::build;
 using core::kApplicationId;
 
-const char* const kVersion = build::kVersion;
-const char* const kUserAgent = build::kUserAgent;
-
 std::string content_security_policy(std::string_view api, std::string_view cdn)
 {
     const std::string a(api), c(cdn);

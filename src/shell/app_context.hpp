@@ -1,6 +1,7 @@
 #pragma once
 // The compiled-in application configuration, assembled once at start-up.
 
+#include "core/build_settings.hpp"
 #include "core/data_dir.hpp"
 #include "platform/web_view.hpp"
 #include "shell/assets.hpp"
@@ -13,8 +14,9 @@ namespace shell {
 
 inline constexpr const char* kProductName = "Kest Client";
 using core::kApplicationId;
-extern const char* const kVersion;    // from the repository's VERSION file
-extern const char* const kUserAgent;  // "KestClient/" + version
+// from the repository's VERSION file
+using core::build::kUserAgent;
+using core::build::kVersion;
 
 struct SemanticVersion {
     unsigned major = 0;

@@ -1,7 +1,6 @@
-#include "auth/auth_state.hpp"
 #include "auth/login_flow.hpp"
-#include "discord/presence_state.hpp"
 #include "fakes/fake_app.hpp"
+#include "fakes/shared_state.hpp"
 #include "fakes/temp_home.hpp"
 
 #include <gtest/gtest.h>
@@ -23,10 +22,8 @@ struct Fixture {
     asio::io_context io;
     fakes::TempHome home;
     fakes::FakeApp app;
-    bridge::AppLocks locks;
-    auth::AuthState auth;
-    discord::PresenceState presence;
-    bridge::Shared shared{locks, auth, presence};
+    fakes::SharedState state;
+    auth::AuthState& auth = state.auth;
     std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
 
     Fixture()
@@ -39,7 +36,7 @@ struct Fixture {
         io.restart();
         std::optional<bridge::CommandResult> result;
         // named: g++ 12 destroys a class temporary inside a co_await expression twice
-        bridge::AsyncCall call{app, shared, bridge::Args("test", bridge::json::object())};
+        bridge::AsyncCall call{app, state.shared, bridge::Args("test", bridge::json::object())};
         auto task = [&]() -> asio::awaitable<void> { result = co_await body(std::move(call)); };
         asio::co_spawn(io, task(), asio::detached);
         io.run();
@@ -77,7 +74,7 @@ TEST(LoginLocks, BrokenLocksGiveTheirTexts)
     Fixture fixture;
     fixture.auth.pending_login.poison_for_test();
     bridge::Args args("cancel_microsoft_login", bridge::json::object());
-    const auto cancel = auth::cancel_microsoft_login(bridge::SyncCall{fixture.app, nullptr, fixture.shared, args});
+    const auto cancel = auth::cancel_microsoft_login(bridge::SyncCall{fixture.app, nullptr, fixture.state.shared, args});
     EXPECT_EQ(cancel.error().message, "Anmeldung ist belegt.");
     EXPECT_EQ(fixture.auth.login_generation.load(), 1u);
     EXPECT_EQ(fixture.run(auth::complete_microsoft_login).error().message, "Anmeldung ist belegt.");

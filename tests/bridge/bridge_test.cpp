@@ -1,7 +1,6 @@
-#include "auth/auth_state.hpp"
 #include "bridge/bridge.hpp"
-#include "discord/presence_state.hpp"
 #include "fakes/fake_app.hpp"
+#include "fakes/shared_state.hpp"
 
 #include <gtest/gtest.h>
 
@@ -57,10 +56,7 @@ const bridge::CommandRow kTable[] = {
 
 struct Fixture {
     fakes::FakeApp app;
-    bridge::AppLocks locks;
-    auth::AuthState auth;
-    discord::PresenceState presence;
-    bridge::Shared shared{locks, auth, presence};
+    fakes::SharedState state;
 
     // Calls and waits for the one answer; counts answers.
     std::pair<bool, bridge::CommandResult> call(std::string_view name, bridge::json args)
@@ -68,7 +64,7 @@ struct Fixture {
         std::promise<bridge::CommandResult> answer;
         auto future = answer.get_future();
         int answers = 0;
-        const bool taken = bridge::invoke_handler(kTable, name, std::move(args), app, nullptr, shared,
+        const bool taken = bridge::invoke_handler(kTable, name, std::move(args), app, nullptr, state.shared,
                                                   [&](const bridge::CommandResult& result) {
                                                       if (answers++ == 0)
                                                           answer.set_value(result);

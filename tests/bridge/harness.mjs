@@ -1,6 +1,6 @@
 // Drives build/kest-bridge: one JSON call per line in, one reply or event per line out.
 import { spawn } from "node:child_process";
-import { mkdtempSync, mkdirSync, realpathSync, rmSync } from "node:fs";
+import { mkdtempSync, mkdirSync, readFileSync, realpathSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, dirname } from "node:path";
 import { createInterface } from "node:readline";
@@ -9,6 +9,8 @@ import { fileURLToPath } from "node:url";
 export const ROOT = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 export const BUILD = process.env.KEST_BUILD_DIR ?? join(ROOT, "build");
 export const BRIDGE = join(BUILD, "kest-bridge");
+// what every request of the launcher names itself: the product and the VERSION file's version
+export const USER_AGENT = `KestClient/${readFileSync(join(ROOT, "VERSION"), "utf8").trim()}`;
 
 // A private home: HOME and the XDG folders in a fresh temporary folder.
 export function makeHome() {

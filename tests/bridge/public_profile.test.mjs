@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { after, before, beforeEach, describe, it } from "node:test";
-import { startBridge, makeHome } from "./harness.mjs";
+import { startBridge, makeHome, USER_AGENT } from "./harness.mjs";
 import { PLAYER, json, sessionProfile, skinPng, startSigninServices } from "./signin_services.mjs";
 
 const BAD_NAME = "Bitte deinen Java-Spielernamen eingeben: 3–16 Zeichen, Buchstaben, Zahlen oder Unterstriche.";
@@ -59,7 +59,7 @@ describe("lookup_public_profile", () => {
       "GET textures.minecraft.net/texture/skin-1",
     ]);
     for (const request of requests) {
-      assert.equal(request.headers["user-agent"], "KestClient/0.4.4");
+      assert.equal(request.headers["user-agent"], USER_AGENT);
       assert.equal(request.headers.accept, "*/*");
       assert.equal(request.headers.authorization, undefined);
     }

@@ -6,7 +6,7 @@ import { connect } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { describe, it } from "node:test";
-import { makeHome } from "./harness.mjs";
+import { makeHome, USER_AGENT } from "./harness.mjs";
 import { BUILT_IN_CLIENT_ID, PLAYER, json, skinPng, startSigninServices } from "./signin_services.mjs";
 import { followAuthorize, openedAddress, parseAuthorize, startSigninBridge } from "./signin_flow.mjs";
 
@@ -130,7 +130,7 @@ describe("a whole sign-in", () => {
       assert.equal(services.of("texture")[0].headers.authorization, undefined);
       assert.equal(services.of("texture")[0].path, "/texture/skin-1");
       for (const request of services.requests.filter((r) => r.route !== "authorize")) {
-        assert.equal(request.headers["user-agent"], "KestClient/0.4.4");
+        assert.equal(request.headers["user-agent"], USER_AGENT);
         assert.equal(request.headers.accept, "*/*");
       }
       assert.doesNotMatch(bridge.stderr(), /ms-refresh|mc-access|ms-access/);

@@ -6,7 +6,7 @@ import { execFileSync } from "node:child_process";
 import { chmodSync, copyFileSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { BRIDGE, makeHome, startBridge } from "./harness.mjs";
+import { BRIDGE, makeHome, startBridge, USER_AGENT } from "./harness.mjs";
 import { startHttpsServer, testCertificates, UPDATE_HOSTS } from "./https_services.mjs";
 
 const [HOST, MIRROR] = UPDATE_HOSTS;
@@ -201,7 +201,7 @@ describe("updater", () => {
         await bridge.close();
       }
       assert.deepEqual(server.log.slice(from).map((r) => r.headers.host), c.asked, c.name);
-      assert.ok(server.log.slice(from).every((r) => r.headers["user-agent"] === "KestClient/0.4.4"));
+      assert.ok(server.log.slice(from).every((r) => r.headers["user-agent"] === USER_AGENT));
     }
   });
 

@@ -1,6 +1,7 @@
 #include "core/data_dir.hpp"
 #include "core/uuid.hpp"
 #include "fakes/faulty_files.hpp"
+#include "fakes/refused_ids.hpp"
 #include "fakes/temp_home.hpp"
 
 #include <gtest/gtest.h>
@@ -229,9 +230,7 @@ TEST(InstanceDir, EveryFormLeadsToOneLowerCaseFolder)
 
 TEST(InstanceDir, RejectsMalformedIdsBeforeTouchingTheDisk)
 {
-    for (const char* id : {" 67e55044-10b1-426f-9247-bb680e5fe0c8", "67e55044-10b1-426f-9247-bb680e5fe0c",
-                           "67e55044-10b1-426f-9247-bb680e5fe0c88", "67e5504-410b1-426f-9247-bb680e5fe0c8",
-                           "+7e55044-10b1-426f-9247-bb680e5fe0c8", "0x67e5504410b1426f9247bb680e5fe0c8", "../escape"}) {
+    for (const char* id : fakes::kRefusedInstanceIds) {
         SCOPED_TRACE(id);
         TempHome home;
         FaultyFiles files;

@@ -15,7 +15,6 @@ TEST(ErrorTexts, SystemErrorsCarryTheirCode)
 
 TEST(ErrorTexts, TaskEnds)
 {
-    EXPECT_EQ(core::task_error_text(7, core::TaskEnd::cancelled), "task 7 was cancelled");
-    EXPECT_EQ(core::task_error_text(7, core::TaskEnd::panicked), "task 7 panicked");
-    EXPECT_EQ(core::task_error_text(7, core::TaskEnd::panicked, "bad \"x\""), "task 7 panicked with message \"bad \\\"x\\\"\"");
+    EXPECT_EQ(core::task_error_text(7), "task 7 panicked");
+    EXPECT_EQ(core::task_error_text(7, "bad \"x\""), "task 7 panicked with message \"bad \\\"x\\\"\"");
 }
