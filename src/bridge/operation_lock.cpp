@@ -30,15 +30,6 @@ asio::awaitable<Result<OperationLock>> try_operation_lock(AppLocks& locks, platf
     co_return OperationLock(std::move(*here), std::move(*elsewhere));
 }
 
-asio::awaitable<Result<OperationLock>> wait_operation_lock(AppLocks& locks, platform::Files& files)
-{
-    auto here = co_await locks.operation_lock.lock();
-    auto elsewhere = co_await core::run_blocking([&files] { return lock_other_processes(files, true); });
-    if (!elsewhere)
-        co_return std::move(elsewhere).error();
-    co_return OperationLock(std::move(here), std::move(*elsewhere));
-}
-
 Result<void> rename_no_replace(platform::Files& files, const std::filesystem::path& from, const std::filesystem::path& to)
 {
     auto renamed = files.try_rename_no_replace(from, to);

@@ -35,11 +35,9 @@ private:
 // kept out.
 asio::awaitable<Result<OperationLock>> try_operation_lock(AppLocks& locks, platform::Files& files, const char* busy);
 
-// For the Prism preparations: waits for this process's part (holding no thread), then for the
-// other processes' on the blocking pool.
-asio::awaitable<Result<OperationLock>> wait_operation_lock(AppLocks& locks, platform::Files& files);
-
-// Blocking: the other processes' part alone, for a caller that holds this process's part.
+// Blocking: the other processes' part alone, for a caller that holds this process's part. The
+// Prism preparations take it only after their process check, so that a running Prism is refused
+// before the data folder is touched.
 Result<platform::FileLock> lock_other_processes(platform::Files& files, bool wait);
 
 // Renames `from` to `to`, never over an entry at `to`. Where the file system refuses such a

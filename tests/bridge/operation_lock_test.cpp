@@ -86,29 +86,6 @@ TEST(OperationLock, TheTryFormIsBusyWhileEitherPartIsHeldAndKeepsNeitherThen)
     }
 }
 
-TEST(OperationLock, TheWaitFormWaitsForTheHolderOfEitherPart)
-{
-    fakes::TempHome home;
-    bridge::AppLocks locks;
-    {
-        std::optional<Attempt> first(try_lock(locks, platform::real_files()));
-        ASSERT_TRUE(*first);
-        auto waiting = start(bridge::wait_operation_lock(locks, platform::real_files()));
-        EXPECT_EQ(waiting.wait_for(200ms), std::future_status::timeout);
-        first.reset();
-        EXPECT_TRUE(finished(std::move(waiting)));
-    }
-    std::optional<FileLock> other(held_elsewhere(home));
-    auto waiting = start(bridge::wait_operation_lock(locks, platform::real_files()));
-    EXPECT_EQ(waiting.wait_for(200ms), std::future_status::timeout);
-    other.reset();
-    auto taken = finished(std::move(waiting));
-    ASSERT_TRUE(taken) << taken.error().message;
-    auto again = try_lock(locks, platform::real_files());
-    ASSERT_FALSE(again);
-    EXPECT_EQ(again.error().message, kBusy);
-}
-
 // A file system without locks: the commands of this process are still kept apart, those of other
 // processes are not.
 TEST(OperationLock, WithoutFileLocksOnlyThisProcessIsKeptOut)
