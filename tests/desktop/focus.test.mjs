@@ -1,6 +1,7 @@
 // Keyboard focus in the real window, with real X input (xdotool): Tab and Shift+Tab stay inside a
 // dialog and the first-run wizard (WebKitGTK reports Shift+Tab with the key "Unidentified"), the
-// title bar is out of reach meanwhile, the opener gets the focus back however a dialog closes, the
+// title bar is out of reach of the keyboard meanwhile and a press there does not keep the focus
+// outside the dialog, the opener gets the focus back however a dialog closes, the
 // focus ring shows for keyboard focus only, and a Modrinth request that outlives its 15 s shows the
 // interface's own text although WebKitGTK rejects it with an AbortError of its own.
 import assert from "node:assert/strict";
@@ -10,7 +11,7 @@ import { createServer } from "node:net";
 import { join } from "node:path";
 import { describe, it } from "node:test";
 import { makeHome } from "../bridge/harness.mjs";
-import { instanceRecord, sleep, startLauncher, waitFor } from "./webdriver.mjs";
+import { instanceRecord, launcherWindow, startLauncher, waitFor } from "./webdriver.mjs";
 
 const REQUEST_TIMED_OUT = "Zeitüberschreitung: Modrinth hat nicht innerhalb von 15 Sekunden geantwortet.";
 const stored = JSON.stringify({
@@ -34,6 +35,10 @@ const HELPERS = `
     where() {
       const el = document.activeElement;
       return el?.closest(".title-bar") ? "title bar" : el?.closest("[role=dialog]") ? "dialog" : "elsewhere";
+    },
+    // the place of the focus among the topmost dialog's focusable elements, -1 outside them
+    index() {
+      return this.dialogFocusable().indexOf(document.activeElement);
     },
     dialogFocusable() {
       const dialogs = document.querySelectorAll("[role=dialog]");
@@ -60,34 +65,26 @@ async function open(env = {}, state = stored) {
   const run = (script, ...args) => launcher.execute(script, args);
   await waitFor(() => run("return !!document.querySelector('.login-screen, .first-run-overlay')"), { timeout: 20000, what: "sign-in screen" });
   await run(HELPERS);
-  const window = await waitFor(() => {
-    try {
-      return xdotool("search", "--name", "^Kest Client$").split("\n")[0];
-    } catch {
-      return null;
-    }
-  }, { what: "the launcher's X window" });
+  const window = await launcherWindow();
   xdotool("windowactivate", "--sync", window);
-  await sleep(200);
-  const key = async (name) => {
-    xdotool("key", "--clearmodifiers", name);
-    await sleep(120);
-  };
+  await waitFor(() => run("return document.hasFocus()"), { what: "the page to have the keyboard focus" });
+  const key = (name) => xdotool("key", "--clearmodifiers", name);
   // a real press of the primary button at a point of the page
-  const press = async ([x, y]) => {
-    xdotool("mousemove", "--window", window, String(x), String(y));
-    await sleep(80);
-    xdotool("click", "1");
-    await sleep(200);
-  };
+  const press = ([x, y]) => xdotool("mousemove", "--window", window, String(x), String(y), "click", "1");
   const focused = () => run("return window.__focus.name()");
   const where = () => run("return window.__focus.where()");
+  const index = () => run("return window.__focus.index()");
+  // waits until `read` gives `wanted`; past the deadline the assertion names what it gives instead
+  const expectSoon = async (read, wanted, message) => {
+    await waitFor(async () => (await read()) === wanted, { what: message }).catch(() => {});
+    assert.equal(await read(), wanted, message);
+  };
   const centre = (selector, text) => run("return window.__focus.centre(arguments[0], arguments[1])", selector, text);
   const close = async () => {
     await launcher.close();
     home.cleanup();
   };
-  return { launcher, run, key, press, focused, where, centre, close };
+  return { launcher, window, run, key, press, focused, where, index, expectSoon, centre, close };
 }
 
 async function prismWorkspace(app) {
@@ -101,9 +98,11 @@ const dialogTitle = (app) => app.run("return document.querySelector('[role=dialo
 // Focuses the opener and opens its dialog with the Return key, as a keyboard user does.
 async function openWithKeys(app, opener, title) {
   await app.run("window.__focus.find(arguments[0], arguments[1]).focus()", ...opener);
-  await app.key("Return");
+  app.key("Return");
   await waitFor(async () => (await dialogTitle(app)) === title, { what: title });
 }
+
+const maximized = (app) => /_NET_WM_STATE_MAXIMIZED_VERT/.test(execFileSync("xprop", ["-id", app.window, "_NET_WM_STATE"], { encoding: "utf8" }));
 
 describe("keyboard focus in the window", () => {
   it("Tab and Shift+Tab stay inside the about and the profile dialog; the title bar is out of reach", async () => {
@@ -115,30 +114,52 @@ describe("keyboard focus in the window", () => {
         [[".icon-button", "Profil anpassen"], "Dein Minecraft-Profil"],
       ]) {
         await openWithKeys(app, opener, title);
-        assert.equal(await app.run("return document.querySelector('.title-bar').inert"), true, `${title}: title bar shut off`);
+        assert.equal(await app.run("return document.querySelector('.title-bar').inert"), false, `${title}: title bar usable by pointer`);
+        assert.equal(await app.run("return document.querySelector('.workspace').inert"), true, `${title}: workspace shut off`);
         const names = await app.run("return window.__focus.dialogFocusable().map((el) => window.__focus.name(el))");
+        const last = names.length - 1;
         assert.ok(names.length >= 2, `${title}: ${names}`);
         await app.run("window.__focus.dialogFocusable()[0].focus()");
-        await app.key("shift+Tab");
-        assert.equal(await app.focused(), names.at(-1), `${title}: Shift+Tab from the first reaches the last`);
-        await app.key("Tab");
-        assert.equal(await app.focused(), names[0], `${title}: Tab from the last reaches the first`);
+        app.key("shift+Tab");
+        await app.expectSoon(app.index, last, `${title}: Shift+Tab from the first reaches the last`);
+        app.key("Tab");
+        await app.expectSoon(app.index, 0, `${title}: Tab from the last reaches the first`);
         // once round in each direction: every step stays inside, in order
         for (const [name, direction] of [["Tab", 1], ["shift+Tab", -1]]) {
-          const start = names.indexOf(await app.focused());
-          const seen = [];
-          const expected = [];
+          const start = await app.index();
           for (let step = 1; step <= names.length + 1; step++) {
-            await app.key(name);
-            seen.push([await app.focused(), await app.where()]);
-            expected.push([names[(((start + step * direction) % names.length) + names.length) % names.length], "dialog"]);
+            app.key(name);
+            const wanted = (((start + step * direction) % names.length) + names.length) % names.length;
+            await app.expectSoon(app.index, wanted, `${title}: ${name} round, step ${step} to ${names[wanted]}`);
+            assert.equal(await app.where(), "dialog", `${title}: ${name} round, step ${step}`);
           }
-          assert.deepEqual(seen, expected, `${title}: ${name} round`);
         }
-        await app.key("Escape");
+        // WebKitGTK focuses a pressed button, so a press on the maximise button takes the focus to
+        // the title bar, and one on the bar itself to the body; the next Tab or Shift+Tab brings it
+        // back (the bar's presses alternate with the button's: two in a row would be a double click)
+        const BUTTON = ".title-bar [aria-label='Fenster maximieren']";
+        for (const [target, keyName, wanted] of [
+          [BUTTON, "Tab", 0],
+          [".title-bar", "shift+Tab", last],
+          [BUTTON, "shift+Tab", last],
+          [".title-bar", "Tab", 0],
+        ]) {
+          const what = `${title}: ${keyName} after a press on ${target}`;
+          const wasMaximized = maximized(app);
+          app.press(await app.centre(target));
+          if (target === BUTTON) {
+            await waitFor(() => maximized(app) !== wasMaximized, { what: `${what}: the window toggled` });
+            await app.expectSoon(app.where, "title bar", `${what}: the button focused`);
+          } else {
+            await app.expectSoon(app.focused, "body", `${what}: the focus on the body`);
+          }
+          app.key(keyName);
+          await app.expectSoon(app.index, wanted, what);
+        }
+        app.key("Escape");
         await waitFor(async () => (await dialogTitle(app)) === null, { what: `${title} closed` });
-        assert.equal(await app.focused(), opener[1], `${title}: the opener has the focus again`);
-        assert.equal(await app.run("return document.querySelector('.title-bar').inert"), false);
+        await app.expectSoon(app.focused, opener[1], `${title}: the opener has the focus again`);
+        assert.equal(await app.run("return document.querySelector('.workspace').inert"), false);
       }
     } finally {
       await app.close();
@@ -161,8 +182,7 @@ describe("keyboard focus in the window", () => {
         await openWithKeys(app, opener, title);
         await closeIt();
         await waitFor(async () => (await dialogTitle(app)) === null, { what: `closed by ${way}` });
-        await sleep(150);
-        assert.equal(await app.focused(), "Über Kest", `${way}: the opener has the focus`);
+        await app.expectSoon(app.focused, "Über Kest", `${way}: the opener has the focus`);
       }
     } finally {
       await app.close();
@@ -177,22 +197,32 @@ describe("keyboard focus in the window", () => {
         await waitFor(() => app.run("return !!document.querySelector('.first-run-overlay')"), { what: "wizard" });
         await waitFor(async () => (await app.focused()).includes("Schwarz"), { what: "the wizard's first button focused" });
         if (input === "mouse") {
-          await app.press(await app.centre(".first-run-overlay button", "Weiter"));
+          app.press(await app.centre(".first-run-overlay button", "Weiter"));
           await waitFor(() => app.run("return !!document.querySelector('.first-run-overlay input')"), { what: "step 2" });
-          await app.press(await app.centre(".first-run-overlay button", "Kest öffnen"));
+          app.press(await app.centre(".first-run-overlay button", "Kest öffnen"));
         } else {
-          await app.key("shift+Tab");
-          assert.equal(await app.focused(), "Weiter", "Shift+Tab from the first button reaches the last");
-          await app.key("Tab");
-          assert.match(await app.focused(), /Schwarz/, "Tab from the last reaches the first");
-          await app.key("shift+Tab");
-          await app.key("Return");
-          await waitFor(() => app.run("return !!document.querySelector('.first-run-overlay input')"), { what: "step 2" });
-          for (let step = 0; step < 8 && (await app.focused()) !== "Kest öffnen"; step++) {
-            await app.key("Tab");
-            assert.equal(await app.where(), "dialog", "Tab stays inside the wizard");
+          app.key("shift+Tab");
+          await app.expectSoon(app.focused, "Weiter", "Shift+Tab from the first button reaches the last");
+          app.key("Tab");
+          await waitFor(async () => (await app.focused()).includes("Schwarz"), { what: "Tab from the last reaches the first" });
+          // a press on a title-bar button focuses it; the next Tab or Shift+Tab comes back in
+          for (const [keyName, wanted] of [["Tab", /Schwarz/], ["shift+Tab", /^Weiter$/]]) {
+            app.press(await app.centre(".title-bar [aria-label='Fenster maximieren']"));
+            await waitFor(async () => (await app.where()) === "title bar", { what: `${keyName}: the title bar's button focused` });
+            app.key(keyName);
+            await waitFor(async () => wanted.test(await app.focused()), { what: `${keyName} from the title bar back into the wizard` });
           }
-          await app.key("Return");
+          app.key("Return");
+          await waitFor(() => app.run("return !!document.querySelector('.first-run-overlay input')"), { what: "step 2" });
+          // step 2 focuses its first element; Tab walks on to "Kest öffnen", the last
+          const names = await app.run("return window.__focus.dialogFocusable().map((el) => window.__focus.name(el))");
+          assert.equal(names.at(-1), "Kest öffnen", String(names));
+          await app.expectSoon(app.index, 0, "step 2's first element focused");
+          for (let step = 1; step < names.length; step++) {
+            app.key("Tab");
+            await app.expectSoon(app.index, step, `Tab stays inside the wizard, step ${step}`);
+          }
+          app.key("Return");
         }
         await waitFor(async () => (await app.focused()) === "Willkommen bei Kest.", { what: `${input}: the heading focused` });
         assert.equal(await ring(app), input === "mouse" ? "none" : "solid", `${input}: the heading's focus ring`);

@@ -196,6 +196,19 @@ export function xprop(title, property) {
   return execFileSync("xprop", ["-id", id, property], { encoding: "utf8" });
 }
 
+// The X11 window of the launcher, once there is one; for real input through xdotool.
+export const launcherWindow = () =>
+  waitFor(
+    () => {
+      try {
+        return execFileSync("xdotool", ["search", "--name", "^Kest Client$"], { encoding: "utf8" }).trim().split("\n")[0];
+      } catch {
+        return null; // xdotool finds none yet
+      }
+    },
+    { what: "the launcher's X window" },
+  );
+
 // A rectangle of the X screen as raw RGB bytes, row by row.
 export function screenRegion({ x, y, width, height }) {
   return execFileSync("import", ["-window", "root", "-crop", `${width}x${height}+${x}+${y}`, "-depth", "8", "rgb:-"], {

@@ -39,28 +39,35 @@ const webkitTab = (page, shiftKey) =>
   }, shiftKey);
 
 describe("the dialog frame", () => {
-  it("wraps Tab and Shift+Tab as WebKitGTK reports them, with the title bar shut off meanwhile", async () => {
+  it("wraps Tab and Shift+Tab as WebKitGTK reports them; only the workspace is shut off, not the title bar", async () => {
     const page = await open();
     const titleBar = () => page.locator(".title-bar").evaluate((el) => ({ inert: el.inert, hidden: el.getAttribute("aria-hidden") }));
-    assert.deepEqual(await titleBar(), { inert: true, hidden: "true" });
-    await page.getByRole("button", { name: "Schließen" }).focus();
+    assert.deepEqual(await titleBar(), { inert: false, hidden: null });
+    assert.deepEqual(await backdrop(page), { inert: true, hidden: "true" });
+    await page.getByRole("button", { name: "Schließen", exact: true }).focus();
     await webkitTab(page, true);
     assert.equal(await focused(page), "Zweiten öffnen", "Shift+Tab on the first wraps to the last");
     await webkitTab(page, false);
     assert.equal(await focused(page), "Schließen", "Tab on the last wraps to the first");
-    // a focus that got outside comes back in
+    // a focus that got outside, to the page or to the title bar, comes back in
     await page.evaluate(() => document.activeElement.blur());
     await webkitTab(page, true);
     assert.equal(await focused(page), "Zweiten öffnen");
+    for (const [shift, back] of [[false, "Schließen"], [true, "Zweiten öffnen"]]) {
+      await page.locator(".title-bar button").focus();
+      await webkitTab(page, shift);
+      assert.equal(await focused(page), back, `${shift ? "Shift+Tab" : "Tab"} from the title bar`);
+    }
     await page.keyboard.press("Escape");
     assert.deepEqual(await titleBar(), { inert: false, hidden: null });
+    assert.deepEqual(await backdrop(page), { inert: false, hidden: null });
     await page.close();
   });
 
   it("gives the focus back to the opener however it closes", async () => {
     const page = await open();
     const ways = {
-      "the close button": () => page.getByRole("button", { name: "Schließen" }).click(),
+      "the close button": () => page.getByRole("button", { name: "Schließen", exact: true }).click(),
       Escape: () => page.keyboard.press("Escape"),
       // a real press on the overlay's corner, whose default action would take the focus away
       "a press on the overlay": () => page.mouse.click(5, 300),

@@ -1,9 +1,9 @@
-// The one dialog frame: a portal at the end of the body that shuts the page behind it off from
+// The one dialog frame: a portal at the end of the body that shuts the screen behind it off from
 // input and assistive technology, keeps the focus inside and hands it back when it closes.
 import { X } from "lucide-react";
 import { useEffect, useId, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
-import { isTabKey, SCREEN_SELECTOR, shutOffPage, wrapTab } from "./focusTrap";
+import { isTabKey, isTopmostDialog, SCREEN_SELECTOR, shutOffPage, wrapTab } from "./focusTrap";
 
 export interface ModalDialogProps {
   title: string;
@@ -78,7 +78,7 @@ export function ModalDialog({ title, children, onClose, wide = false }: ModalDia
 
   useLayoutEffect(() => {
     const dialog = dialogRef.current!;
-    const release = shutOffPage({ titleBar: true });
+    const release = shutOffPage();
     initialFocus(dialog)?.focus();
     return () => {
       release();
@@ -89,8 +89,7 @@ export function ModalDialog({ title, children, onClose, wide = false }: ModalDia
   useEffect(() => {
     const dialog = dialogRef.current!;
     function onKey(event: KeyboardEvent) {
-      const dialogs = document.querySelectorAll('[role="dialog"]');
-      if (dialogs[dialogs.length - 1] !== dialog) return;
+      if (!isTopmostDialog(dialog)) return;
       if (event.key === "Escape") {
         event.preventDefault();
         onCloseRef.current();

@@ -1,5 +1,6 @@
 // What the dialog frame and the first-run wizard share: the Tab wrap that keeps the focus inside
-// them, and shutting off the page behind them (the screen, and for a dialog the title bar above it).
+// them, and shutting off the screen behind them. The title bar lies above their overlays and stays
+// usable with the pointer; the Tab wrap brings a focus that a press there took back inside.
 
 /**
  * A Tab or Shift+Tab press. WebKitGTK reports Shift+Tab (X11's ISO_Left_Tab) with the key
@@ -31,9 +32,14 @@ export function wrapTab(event: KeyboardEvent, root: Element, focusable: readonly
   }
 }
 
-// The workspace or the sign-in layout, and the title bar, which lies outside both.
+/** Whether `root` is the topmost dialog: the last element of the page with role "dialog". */
+export function isTopmostDialog(root: Element): boolean {
+  const dialogs = document.querySelectorAll('[role="dialog"]');
+  return dialogs[dialogs.length - 1] === root;
+}
+
+// The workspace or the sign-in layout.
 const SCREEN = ".workspace, .login-screen";
-const TITLE_BAR = ".title-bar";
 
 // Each element is shut off once however many dialogs are open, and gets its own state back when
 // the last of them closes, in whatever order they close.
@@ -67,13 +73,12 @@ function shutOff(element: HTMLElement): () => void {
 }
 
 /**
- * Shuts the screen below, and with `titleBar` the title bar, off from input and assistive
- * technology; the returned function gives them their own state back.
+ * Shuts the screen below off from input and assistive technology; the returned function gives it
+ * its own state back.
  */
-export function shutOffPage({ titleBar }: { titleBar: boolean }): () => void {
-  const elements = [document.querySelector<HTMLElement>(SCREEN), titleBar ? document.querySelector<HTMLElement>(TITLE_BAR) : null];
-  const releases = elements.filter((element) => element !== null).map(shutOff);
-  return () => releases.forEach((release) => release());
+export function shutOffPage(): () => void {
+  const screen = document.querySelector<HTMLElement>(SCREEN);
+  return screen ? shutOff(screen) : () => {};
 }
 
 export const SCREEN_SELECTOR = SCREEN;

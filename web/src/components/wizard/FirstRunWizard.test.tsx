@@ -98,5 +98,15 @@ describe("FirstRunWizard", () => {
     buttons[0]!.focus();
     fireEvent.keyDown(buttons[0]!, { key: "Unidentified", code: "Tab", keyCode: 9, shiftKey: true });
     expect(document.activeElement).toBe(buttons.at(-1));
+    // a press on the title bar's buttons focuses them; the next Tab or Shift+Tab comes back in
+    const close = screen.getByRole("button", { name: "Launcher schließen" });
+    for (const [shiftKey, back] of [
+      [false, buttons[0]],
+      [true, buttons.at(-1)],
+    ] as const) {
+      close.focus();
+      fireEvent.keyDown(close, { key: "Tab", shiftKey });
+      expect(document.activeElement).toBe(back);
+    }
   });
 });

@@ -1,9 +1,9 @@
 // The two-step first-run wizard over the sign-in screen or the workspace. Every choice is stored
 // when it is made; only "Kest öffnen" ends it.
 import { ArrowRight, Check } from "lucide-react";
-import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import type { LauncherSettings } from "../../logic/records";
-import { isTabKey, shutOffPage, wrapTab } from "../frame/focusTrap";
+import { isTabKey, isTopmostDialog, shutOffPage, wrapTab } from "../frame/focusTrap";
 import { currentOpener, returnFocus } from "../frame/ModalDialog";
 import "./wizard.css";
 
@@ -37,7 +37,7 @@ export function FirstRunWizard({ settings, onChange, onDone }: FirstRunWizardPro
   // the title bar above the wizard's overlay stays usable with the pointer (closing, dragging), and
   // the Tab wrap keeps the keyboard inside the wizard
   useLayoutEffect(() => {
-    const release = shutOffPage({ titleBar: false });
+    const release = shutOffPage();
     return () => {
       release();
       returnFocus(opener);
@@ -48,13 +48,19 @@ export function FirstRunWizard({ settings, onChange, onDone }: FirstRunWizardPro
     root.current?.querySelector<HTMLElement>(FOCUSABLE)?.focus();
   }, [step]);
 
-  function keepFocus(event: KeyboardEvent) {
-    if (!isTabKey(event) || !root.current) return;
-    wrapTab(event.nativeEvent, root.current, [...root.current.querySelectorAll<HTMLElement>(FOCUSABLE)]);
-  }
+  // listened to on the whole page: a press on the title bar takes the focus outside the wizard
+  useEffect(() => {
+    function keepFocus(event: KeyboardEvent) {
+      const wizard = root.current;
+      if (!isTabKey(event) || !wizard || !isTopmostDialog(wizard)) return;
+      wrapTab(event, wizard, [...wizard.querySelectorAll<HTMLElement>(FOCUSABLE)]);
+    }
+    document.addEventListener("keydown", keepFocus);
+    return () => document.removeEventListener("keydown", keepFocus);
+  }, []);
 
   return (
-    <div className="first-run-overlay" role="dialog" aria-modal="true" aria-label="Kest einrichten" ref={root} onKeyDown={keepFocus}>
+    <div className="first-run-overlay" role="dialog" aria-modal="true" aria-label="Kest einrichten" ref={root}>
       <div className="wizard-card">
         <img className="wizard-mark" src="/kest.svg" alt="Kest" width={34} height={34} />
         <p className="eyebrow">{`DEIN KEST · ${step + 1}/2`}</p>
