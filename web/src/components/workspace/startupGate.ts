@@ -90,13 +90,14 @@ export function chunkLoader<T>(importChunk: (attempt: number) => Promise<T>) {
   };
 }
 
-// The chunk's file, relative to this script; the build writes it in (vite.config.ts).
+// The chunk's file, relative to this script; the build writes it in (vite.config.ts), the dev
+// server leaves the mark.
 const SCREENS_CHUNK = "__kest_screens_chunk__";
 
-// WebKit keeps a failed module fetch for its address and fails every later import of it at once,
-// where chromium fetches again: a retry whose import fails so asks for the chunk under a query of
-// its own (the page scheme and the preview's server serve the file whatever the query). The import
-// by name comes first, as it also loads the chunk's style sheet again when that failed.
+// WebKit keeps a failed module fetch for its address and fails every later import of it at once
+// (chromium fetches again), so a retry whose import by name fails asks for the chunk under a query of
+// its own; the page scheme and the preview's server serve the file whatever the query. The import by
+// name comes first, as it also loads the chunk's style sheet again when that failed.
 async function importScreens(attempt: number): Promise<Screens> {
   try {
     return await import("./screens");
