@@ -3,7 +3,7 @@
 import { X } from "lucide-react";
 import { useEffect, useId, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
-import { FOCUSABLE, isTabKey, SCREEN_SELECTOR, shutOffPage, wrapTab } from "./focusTrap";
+import { isTabKey, SCREEN_SELECTOR, shutOffPage, wrapTab } from "./focusTrap";
 
 export interface ModalDialogProps {
   title: string;
@@ -13,6 +13,9 @@ export interface ModalDialogProps {
   wide?: boolean;
 }
 
+/** What takes the focus by Tab, in a dialog or the wizard. */
+export const FOCUSABLE =
+  'button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), a[href], [tabindex="0"]';
 const INPUT_FIELD = "input:not([disabled]), textarea:not([disabled])";
 
 function shown(element: Element): boolean {

@@ -1,10 +1,6 @@
 // What the dialog frame and the first-run wizard share: the Tab wrap that keeps the focus inside
 // them, and shutting off the page behind them (the screen, and for a dialog the title bar above it).
 
-/** What takes the focus by Tab, in a dialog or the wizard. */
-export const FOCUSABLE =
-  'button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), a[href], [tabindex="0"]';
-
 /**
  * A Tab or Shift+Tab press. WebKitGTK reports Shift+Tab (X11's ISO_Left_Tab) with the key
  * "Unidentified"; its code and key code still name the Tab key.

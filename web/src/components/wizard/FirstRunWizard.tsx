@@ -3,8 +3,8 @@
 import { ArrowRight, Check } from "lucide-react";
 import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
 import type { LauncherSettings } from "../../logic/records";
-import { FOCUSABLE, isTabKey, shutOffPage, wrapTab } from "../frame/focusTrap";
-import { currentOpener, returnFocus } from "../frame/ModalDialog";
+import { isTabKey, shutOffPage, wrapTab } from "../frame/focusTrap";
+import { currentOpener, FOCUSABLE, returnFocus } from "../frame/ModalDialog";
 import "./wizard.css";
 
 export const looks = [
