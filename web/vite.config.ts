@@ -1,4 +1,5 @@
 import { readFileSync } from "node:fs";
+import { posix } from "node:path";
 import { fileURLToPath } from "node:url";
 import react from "@vitejs/plugin-react";
 import type { Plugin } from "vite";
@@ -33,8 +34,26 @@ function scriptSize(): Plugin {
   };
 }
 
+// Writes the screens chunk's file, relative to the script that asks for it, where the start-up
+// gate's retry names it (startupGate.ts); the hash in the name is filled in after this step.
+const SCREENS_CHUNK_MARK = "__kest_screens_chunk__";
+
+function screensChunkName(): Plugin {
+  return {
+    name: "kest-screens-chunk",
+    apply: "build",
+    renderChunk(code, chunk, _options, meta) {
+      if (!code.includes(SCREENS_CHUNK_MARK)) return null;
+      const screens = Object.values(meta.chunks).find((other) => other.facadeModuleId?.endsWith("/components/workspace/screens.ts"));
+      if (!screens) this.error("the screens chunk is missing");
+      const name = posix.relative(posix.dirname(chunk.fileName), screens.fileName);
+      return code.replaceAll(SCREENS_CHUNK_MARK, `./${name}`);
+    },
+  };
+}
+
 export default defineConfig({
-  plugins: [react(), scriptSize()],
+  plugins: [react(), scriptSize(), screensChunkName()],
   define: {
     __APP_VERSION__: JSON.stringify(version),
     __MODRINTH_API_ORIGIN__: JSON.stringify(modrinthApiOrigin),

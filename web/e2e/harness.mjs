@@ -63,10 +63,15 @@ export function searchReply(url, total) {
 
 /**
  * Opens the interface. `desktop` installs the stand-in with `replies`; `clock` installs the page
- * clock (then timers move only through page.clock); `storage` seeds the preview's local storage.
- * The Modrinth API answers from the fixture; its requests are in `searches`.
+ * clock (then timers move only through page.clock); `storage` seeds the preview's local storage;
+ * `beforeLoad(page)` runs before the page loads. The Modrinth API answers from the fixture; its
+ * requests are in `searches`.
  */
-export async function openLauncher(browser, base, { desktop = false, replies = {}, clock = false, storage, total = 3, viewport = { width: 1440, height: 940 }, reducedMotion } = {}) {
+export async function openLauncher(
+  browser,
+  base,
+  { desktop = false, replies = {}, clock = false, storage, total = 3, viewport = { width: 1440, height: 940 }, reducedMotion, beforeLoad } = {},
+) {
   const context = await browser.newContext({ viewport, reducedMotion });
   const page = await context.newPage();
   const searches = [];
@@ -100,6 +105,7 @@ export async function openLauncher(browser, base, { desktop = false, replies = {
       }
     }, storage);
   }
+  await beforeLoad?.(page);
   await page.goto(base, { waitUntil: "domcontentloaded" });
   return {
     page,

@@ -224,6 +224,52 @@ describe("a stored document that fails its check", () => {
   });
 });
 
+describe("a screens' chunk that fails to load", () => {
+  const CHUNK = /\/assets\/screens-[^/?]*\.js(\?.*)?$/;
+  // chromium fetches a failed module again on the next import; WebKit keeps the failure for its
+  // address, which the second case plays by failing every request for it without a query
+  for (const { name, addressFails } of [
+    { name: "fetches it again once it can be fetched", addressFails: false },
+    { name: "fetches it under a query while its address keeps failing", addressFails: true },
+  ]) {
+    it(`shows the load-error screen, and a retry ${name}`, async () => {
+      const requests = [];
+      let down = true;
+      const beforeLoad = (page) =>
+        page.route(CHUNK, (route) => {
+          const { search } = new URL(route.request().url());
+          requests.push(search);
+          return down || (addressFails && search === "") ? route.abort("connectionrefused") : route.continue();
+        });
+      const app = await openLauncher(env.browser, env.server.url, { desktop: true, beforeLoad });
+      const { page } = app;
+      const heading = page.getByRole("heading", { name: "Daten konnten nicht geladen werden" });
+      const retry = page.getByRole("button", { name: "Erneut versuchen" });
+      await heading.waitFor();
+      assert.notEqual((await page.getByRole("alert").textContent()).trim(), "", "the failure's text");
+      await page.getByText("Deine vorhandenen Daten bleiben erhalten.").waitFor();
+      assert.equal(await page.locator(".startup-screen").count(), 0);
+
+      // still unreachable: the retry asks again and the screen comes back with its failure
+      let asked = page.waitForRequest(CHUNK);
+      await retry.click();
+      await asked;
+      await heading.waitFor();
+
+      down = false;
+      asked = page.waitForRequest(CHUNK);
+      await retry.click();
+      await asked;
+      await page.locator(".login-screen").waitFor();
+      // the last request is the one that loaded the chunk
+      assert.equal(requests.at(-1), addressFails ? "?attempt=2" : "");
+      assert.equal((await app.calls("save_state")).length, 0);
+      assert.deepEqual(app.errors, []);
+      await app.close();
+    });
+  }
+});
+
 describe("closing", () => {
   it("a run without a change writes nothing; the close button saves once, then closes the window", async () => {
     const instance = instanceRecord();

@@ -16,8 +16,6 @@ export function PublicSkinForm({ profile, onChange }: PublicSkinFormProps) {
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState("");
   const lookup = useRef(0);
-  const latestChange = useRef(onChange);
-  latestChange.current = onChange;
 
   useEffect(
     () => () => {
@@ -35,7 +33,7 @@ export function PublicSkinForm({ profile, onChange }: PublicSkinFormProps) {
     const found = await api.lookupPublicProfile(name);
     if (lookup.current !== mine) return;
     if (found.ok) {
-      latestChange.current(found.value);
+      onChange(found.value);
       setName(found.value.name);
     } else {
       setError(found.message);
@@ -80,7 +78,7 @@ export function PublicSkinForm({ profile, onChange }: PublicSkinFormProps) {
             className="button secondary"
             disabled={busy}
             onClick={() => {
-              latestChange.current(undefined);
+              onChange(undefined);
               setName("");
             }}
           >

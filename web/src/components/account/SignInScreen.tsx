@@ -37,8 +37,6 @@ export function SignInScreen({ configuration, startError, onAccount, onPreview }
   const [error, setError] = useState("");
   const [unavailableOpen, setUnavailableOpen] = useState(false);
   const attempt = useRef(0);
-  const latest = useRef({ onAccount, onPreview });
-  latest.current = { onAccount, onPreview };
 
   // leaving the screen makes every running attempt stale
   useEffect(
@@ -66,7 +64,7 @@ export function SignInScreen({ configuration, startError, onAccount, onPreview }
         setWaiting(true);
         const completed = await api.complete();
         if (current()) {
-          if (completed.ok) latest.current.onAccount(completed.value);
+          if (completed.ok) onAccount(completed.value);
           else {
             setError(completed.message);
             setWaiting(false);
@@ -167,7 +165,7 @@ export function SignInScreen({ configuration, startError, onAccount, onPreview }
           </div>
 
           {previewAllowed && !busy && (
-            <button type="button" className="text-button login-preview" onClick={() => latest.current.onPreview()}>
+            <button type="button" className="text-button login-preview" onClick={() => onPreview()}>
               Ohne Anmeldung ansehen <ArrowRight size={13} aria-hidden="true" />
             </button>
           )}
@@ -198,7 +196,7 @@ export function SignInScreen({ configuration, startError, onAccount, onPreview }
                 className="button primary"
                 onClick={() => {
                   setUnavailableOpen(false);
-                  latest.current.onPreview();
+                  onPreview();
                 }}
               >
                 Designvorschau öffnen

@@ -36,7 +36,7 @@ export interface BannerPageProps {
   banner?: BannerSelection;
   history: BannerSelection[];
   onHistoryChange: (history: BannerSelection[]) => void;
-  /** Unsaved banner for the skin view. */
+  /** Unsaved banner for the skin view; the owner keeps one function across renders. */
   onPreview: (banner: BannerSelection | undefined) => void;
   /** Stores the banner and hands it to the mod. */
   onSave: (banner: BannerSelection) => Promise<Result<null>>;
@@ -83,8 +83,6 @@ export function BannerPage({ banner, history, onHistoryChange, onPreview, onSave
   const fileInput = useRef<HTMLInputElement>(null);
   const editor = useRef<HTMLCanvasElement>(null);
   const resultCanvas = useRef<HTMLCanvasElement | null>(null);
-  const previewRef = useRef(onPreview);
-  previewRef.current = onPreview;
   const custom = working.preset === "custom";
 
   const choose = useCallback((entry: BannerSelection) => {
@@ -163,9 +161,9 @@ export function BannerPage({ banner, history, onHistoryChange, onPreview, onSave
   }, [working, picture, placement, custom]);
 
   useEffect(() => {
-    const timer = setTimeout(() => previewRef.current(result), PREVIEW_DELAY_MS);
+    const timer = setTimeout(() => onPreview(result), PREVIEW_DELAY_MS);
     return () => clearTimeout(timer);
-  }, [result]);
+  }, [result, onPreview]);
 
   function editorPoint(event: PointerEvent<HTMLCanvasElement>) {
     const rect = event.currentTarget.getBoundingClientRect();

@@ -1,21 +1,26 @@
-// Content operations of the workspace on top of the root component's document and busy text.
+// Content operations of the workspace on top of the root component's document, notice line and busy text.
 import { useMemo, useRef, type ReactNode } from "react";
 import { useBridge } from "../../bridge/BridgeContext";
-import { contentActions, type ContentActions, type ContentHost } from "../../logic/content/actions";
-import type { DownloadJob } from "../../logic/content/jobs";
+import { contentActions, type ContentHost } from "../../logic/content/actions";
 import { exportInstance } from "../../logic/content/modpack";
 import { modrinth, type SearchHit } from "../../logic/catalogue";
 import { createdNotice } from "../../logic/instance/create";
 import type { ContentItem, LauncherInstance } from "../../logic/records";
-import type { LauncherApi } from "../workspace/launcherApi";
+import type { DocumentActions, NoticeActions, OperationActions } from "../workspace/launcherApi";
 
 export const IMPORT_ACCEPT = ".mrpack,.lumo.json,.kest.json";
 
-/** One set of actions per workspace, reading the newest api on every call. */
-function useActions(api: LauncherApi): ContentActions {
-  const current = useRef(api);
-  current.current = api;
-  const running = useRef(false);
+export interface ContentOperations {
+  addProject(project: SearchHit, targetInstanceId: string | undefined): void;
+  installInstance(instance: LauncherInstance): Promise<boolean>;
+  setContentEnabled(instance: LauncherInstance, item: ContentItem, enabled: boolean): void;
+  /** The new-instance dialog's creation step: add, install in desktop mode, then the notice. */
+  finishCreation(instance: LauncherInstance): Promise<void>;
+  importInstanceFile(file: File): void;
+}
+
+/** The content operations on the document, the notice line and the one running operation. */
+export function useContentOperations(documents: DocumentActions, notices: NoticeActions, operation: OperationActions): ContentOperations {
   const { desktop, call } = useBridge();
   return useMemo(() => {
     const host: ContentHost = {
@@ -24,54 +29,30 @@ function useActions(api: LauncherApi): ContentActions {
       client: modrinth,
       events: window,
       fetch: (url, init) => window.fetch(url, init),
-      showNotice: (text) => current.current.showNotice(text),
-      isBusy: () => running.current || current.current.operationText !== "",
-      setOperationText: (text) => {
-        running.current = text !== null;
-        current.current.setOperationText(text ?? "");
-      },
-      instance: (id) => current.current.latest().instances.find((instance) => instance.id === id),
+      showNotice: notices.showNotice,
+      isBusy: operation.isBusy,
+      setOperationText: (text) => operation.setOperationText(text ?? ""),
+      instance: (id) => documents.latest().instances.find((instance) => instance.id === id),
       updateInstance: (id, change) =>
-        current.current.changeState((state) => ({
+        documents.changeState((state) => ({
           ...state,
           instances: state.instances.map((instance) => (instance.id === id ? change(instance) : instance)),
         })),
-      addInstance: (instance) => current.current.addInstance(instance),
+      addInstance: documents.addInstance,
     };
-    return contentActions(host);
-  }, [desktop, call]);
-}
-
-export interface ContentOperations {
-  addProject(project: SearchHit, targetInstanceId: string | undefined): void;
-  installInstance(instance: LauncherInstance): Promise<boolean>;
-  setContentEnabled(instance: LauncherInstance, item: ContentItem, enabled: boolean): void;
-  /** The new-instance dialog's creation step: add, install in desktop mode, then the notice. */
-  finishCreation(instance: LauncherInstance): Promise<void>;
-  /** Download jobs for the settings page (the root component's list). */
-  downloadJobs: DownloadJob[];
-}
-
-export function useContentOperations(api: LauncherApi): ContentOperations {
-  const actions = useActions(api);
-  const { desktop } = useBridge();
-  const downloadJobs = api.downloadJobs;
-  const current = useRef(api);
-  current.current = api;
-  return useMemo(
-    () => ({
+    const actions = contentActions(host);
+    return {
       addProject: (project, targetInstanceId) => void actions.addProject(project, targetInstanceId),
       installInstance: (instance) => actions.installInstance(instance),
       setContentEnabled: (instance, item, enabled) => void actions.setContentEnabled(instance, [item.id], enabled),
       finishCreation: async (instance) => {
-        current.current.addInstance(instance);
+        documents.addInstance(instance);
         if (desktop && instance.content.length > 0 && !(await actions.installInstance(instance))) return;
-        current.current.showNotice(createdNotice(instance));
+        notices.showNotice(createdNotice(instance));
       },
-      downloadJobs,
-    }),
-    [actions, downloadJobs, desktop],
-  );
+      importInstanceFile: (file) => void actions.importInstanceFile(file),
+    };
+  }, [desktop, call, documents, notices, operation]);
 }
 
 export interface InstanceFiles {
@@ -81,8 +62,7 @@ export interface InstanceFiles {
   exportInstance(instance: LauncherInstance): void;
 }
 
-export function useInstanceFiles(api: LauncherApi): InstanceFiles {
-  const actions = useActions(api);
+export function useInstanceFiles(content: ContentOperations): InstanceFiles {
   const input = useRef<HTMLInputElement>(null);
   const chooser = (
     <input
@@ -95,7 +75,7 @@ export function useInstanceFiles(api: LauncherApi): InstanceFiles {
         const file = event.target.files?.[0];
         // emptied, so that the same file can be chosen again
         event.target.value = "";
-        if (file) void actions.importInstanceFile(file);
+        if (file) content.importInstanceFile(file);
       }}
     />
   );

@@ -13,7 +13,8 @@ export interface ModalDialogProps {
   wide?: boolean;
 }
 
-const FOCUSABLE =
+/** What takes the focus by Tab, in a dialog or the wizard. */
+export const FOCUSABLE =
   'button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), a[href], [tabindex="0"]';
 const INPUT_FIELD = "input:not([disabled]), textarea:not([disabled])";
 

@@ -4,7 +4,7 @@ import { ArrowRight, Check } from "lucide-react";
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import type { LauncherSettings } from "../../logic/records";
 import { isTabKey, isTopmostDialog, shutOffPage, wrapTab } from "../frame/focusTrap";
-import { currentOpener, returnFocus } from "../frame/ModalDialog";
+import { currentOpener, FOCUSABLE, returnFocus } from "../frame/ModalDialog";
 import "./wizard.css";
 
 export const looks = [
@@ -18,8 +18,6 @@ export const options = [
   { key: "defaultLumoPack", name: "Optimierungs-Mods vorschlagen", description: "Kest Essentials bei neuen Instanzen vorauswählen." },
   { key: "discordPresence", name: "Discord-Spielanzeige", description: "Deinen Launcher- und Spielstatus in Discord anzeigen." },
 ] as const;
-
-const FOCUSABLE = "button:not([disabled]), input:not([disabled])";
 
 export interface FirstRunWizardProps {
   settings: LauncherSettings;

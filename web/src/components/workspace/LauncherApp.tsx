@@ -1,9 +1,9 @@
 // Root component: owns the state document for the whole run, runs the start-up order, chooses the
 // top-level screen, saves every change and draws the workspace.
-import { useCallback, useEffect, useState, type CSSProperties } from "react";
+import { useCallback, useEffect, useMemo, type CSSProperties } from "react";
 import { useBridge } from "../../bridge/BridgeContext";
 import { modrinth as defaultModrinth, type ModrinthClient } from "../../logic/catalogue";
-import type { ContentType, LauncherInstance } from "../../logic/records";
+import type { LauncherInstance } from "../../logic/records";
 import { ok, type Result } from "../../logic/result";
 import type { StateStore } from "../../logic/state";
 import { useNotice } from "../../hooks/useNotice";
@@ -12,12 +12,13 @@ import { useDownloadJobs } from "../content/useDownloadJobs";
 import { LoadErrorScreen } from "../frame/LoadErrorScreen";
 import { StartupScreen } from "../frame/StartupScreen";
 import { useDiscordStatus } from "../settings/useDiscordStatus";
-import { useUnforcedUpdateCheck, useUpdateStatus } from "../update/updates";
+import { useUnforcedUpdateCheck } from "../update/updates";
 import { accentColour } from "./display";
-import type { LauncherApi } from "./launcherApi";
+import type { AccountState, DocumentActions, NoticeActions } from "./launcherApi";
 import { useNavigation } from "./navigation";
 import { useScreens, useStartupGate } from "./startupGate";
 import { useLauncherDocument } from "./useLauncherDocument";
+import { useOperation } from "./useOperation";
 import { useSignIn } from "./useSignIn";
 import { useWorkspaceSearch } from "./useWorkspaceSearch";
 
@@ -30,22 +31,21 @@ export interface LauncherAppProps {
 export function LauncherApp({ store, modrinth = defaultModrinth }: LauncherAppProps) {
   const bridge = useBridge();
   const doc = useLauncherDocument(store);
-  const { state, loaded, changeState, updateSettings, saveBeforeClose } = doc;
+  const { state, loaded, latest, changeState, updateInstance, updateSettings, saveAfterChain, saveNow, retrySave, saveBeforeClose } = doc;
   const signIn = useSignIn();
-  const { account, prismMode } = signIn;
-  const screens = useScreens();
+  const { account, prismMode, signedOut } = signIn;
+  const { screens, error: screensError, retry: retryScreens } = useScreens();
   const { phase, gate } = useStartupGate({
     loadError: doc.loadError !== "", loaded, configured: signIn.configured, restoring: signIn.restoring,
-    signedIn: account !== null, prismMode, screens: screens !== undefined,
+    signedIn: account !== null, prismMode, screens: screens !== undefined, screensFailed: screensError !== "",
   });
   const navigation = useNavigation();
-  const { dispatch, openInstance } = navigation;
+  const { dispatch } = navigation.actions;
   const { notice, showNotice, clearNotice } = useNotice();
-  const [operationText, setOperationText] = useState("");
+  const { operationText, operation } = useOperation();
   const versions = useGameVersions();
   const downloadJobs = useDownloadJobs();
   const presenceStatus = useDiscordStatus(state.settings.discordPresence, loaded);
-  const update = useUpdateStatus();
   useUnforcedUpdateCheck(gate && loaded && state.settings.updateChecks);
   const search = useWorkspaceSearch(modrinth, (account !== null || prismMode) && gate, navigation, state.instances);
 
@@ -59,40 +59,34 @@ export function LauncherApp({ store, modrinth = defaultModrinth }: LauncherAppPr
     if (saved && !saved.ok) return saved;
     return bridge.desktop ? bridge.call("window_action", { action: "close" }) : ok(null);
   }, [saveBeforeClose, bridge]);
-  const addInstance = useCallback(
-    (instance: LauncherInstance) => {
-      changeState((s) => ({ ...s, instances: [...s.instances, instance] }));
-      dispatch({ type: "added", id: instance.id });
-    },
-    [changeState, dispatch],
+  const documents = useMemo<DocumentActions>(
+    () => ({
+      latest,
+      changeState,
+      updateInstance,
+      updateSettings,
+      addInstance(instance: LauncherInstance) {
+        changeState((s) => ({ ...s, instances: [...s.instances, instance] }));
+        dispatch({ type: "added", id: instance.id });
+      },
+      saveAfterChain,
+      saveNow,
+      retrySave,
+      closeLauncher,
+    }),
+    [latest, changeState, updateInstance, updateSettings, dispatch, saveAfterChain, saveNow, retrySave, closeLauncher],
   );
-
-  const api: LauncherApi = {
-    state,
-    latest: doc.latest,
-    loaded,
-    isDesktop: bridge.desktop,
-    account,
-    prismMode,
-    operationText,
-    setOperationText,
-    showNotice,
-    changeState,
-    updateInstance: doc.updateInstance,
-    updateSettings,
-    addInstance,
-    openInstancePage: (instance) => openInstance(instance.id),
-    openDiscover: (contentType: ContentType = "mod", targetId?: string) => dispatch({ type: "open-discover", contentType, targetId }),
-    openDialog: (dialog) => dispatch({ type: "open-dialog", dialog }),
-    openLaunch: (instance) => dispatch({ type: "open-launch", id: instance.id }),
-    saveAfterChain: doc.saveAfterChain,
-    saveNow: doc.saveNow,
-    closeLauncher,
-    downloadJobs,
-  };
+  const accountState = useMemo<AccountState>(() => ({ account, prismMode, signedOut }), [account, prismMode, signedOut]);
+  const notices = useMemo<NoticeActions>(() => ({ showNotice, clearNotice }), [showNotice, clearNotice]);
 
   const frameClass = `app-shell ${bridge.desktop ? "native" : "browser"}`;
-  if (phase === "load-error") return <LoadErrorScreen error={doc.loadError} onRetry={doc.retryLoad} />;
+  if (phase === "load-error") {
+    const retry = () => {
+      if (doc.loadError) doc.retryLoad();
+      if (screensError) retryScreens();
+    };
+    return <LoadErrorScreen error={doc.loadError || screensError} onRetry={retry} />;
+  }
   if (!screens || phase === "waiting" || phase === "opening") {
     return (
       <div className={frameClass}>
@@ -109,20 +103,11 @@ export function LauncherApp({ store, modrinth = defaultModrinth }: LauncherAppPr
     );
   }
 
-  const { FirstRunWizard, SignInScreen, TitleBar, Workspace } = screens;
+  const { SignInLayout, Workspace } = screens;
   if (phase === "sign-in") {
     return (
       <div className={frameClass}>
-        <TitleBar onClose={closeLauncher} onError={showNotice} preview={false} />
-        {!state.settings.onboardingDone && (
-          <FirstRunWizard settings={state.settings} onChange={updateSettings} onDone={() => updateSettings({ onboardingDone: true })} />
-        )}
-        <SignInScreen configuration={signIn.configuration} startError={signIn.startError} onAccount={signIn.signedIn} onPreview={signIn.choosePreview} />
-        {notice && (
-          <div className="toast" role="status">
-            <span>{notice}</span>
-          </div>
-        )}
+        <SignInLayout settings={state.settings} documents={documents} notices={notices} notice={notice} signIn={signIn} />
       </div>
     );
   }
@@ -131,13 +116,19 @@ export function LauncherApp({ store, modrinth = defaultModrinth }: LauncherAppPr
   return (
     <div className={`${frameClass}${state.settings.motion ? "" : " reduce-motion"}`} style={style}>
       <Workspace
-        api={api}
+        state={state}
+        account={accountState}
+        documents={documents}
         navigation={navigation}
-        status={{ notice, clearNotice, saveError: doc.saveError, retrySave: doc.retrySave, presenceStatus }}
-        updateAvailable={update.available ? update.version : null}
+        notices={notices}
+        notice={notice}
+        operationText={operationText}
+        operation={operation}
+        saveError={doc.saveError}
         versions={versions}
+        downloadJobs={downloadJobs}
+        presenceStatus={presenceStatus}
         search={search}
-        onSignedOut={signIn.signedOut}
       />
     </div>
   );

@@ -3,10 +3,11 @@ import { Pencil } from "lucide-react";
 import { useEffect, useState, type ReactNode } from "react";
 import { shownProfile, type ShownProfile } from "../../logic/account/profile";
 import { buildCapeTexture } from "../../logic/banner/draw";
-import type { BannerSelection, LauncherSettings } from "../../logic/records";
+import type { BannerSelection, LauncherSettings, LauncherState } from "../../logic/records";
+import type { Account } from "../account/authApi";
 import { AccountDisplay } from "../account/AccountDisplay";
 import { SkinStage } from "../skin/SkinStage";
-import type { LauncherApi, Page } from "./launcherApi";
+import type { NavigationActions, Page } from "./launcherApi";
 
 const capeTexture = (banner: BannerSelection) => buildCapeTexture(banner) ?? undefined;
 
@@ -44,24 +45,32 @@ function ProfileStage({ shown, settings, banner, back }: { shown: ShownProfile; 
   );
 }
 
-export function ProfilePanel({ api, page, bannerPreview }: { api: LauncherApi; page: Page; bannerPreview?: BannerSelection }) {
-  const { settings, instances } = api.state;
+export interface ProfilePanelProps {
+  state: LauncherState;
+  account: Account | null;
+  page: Page;
+  bannerPreview?: BannerSelection;
+  navigation: Pick<NavigationActions, "openDialog">;
+}
+
+export function ProfilePanel({ state, account, page, bannerPreview, navigation }: ProfilePanelProps) {
+  const { settings, instances } = state;
   // the skin rule, and the model left to detection when neither the account nor the profile names one
-  const shown = shownProfile(api.account, settings);
+  const shown = shownProfile(account, settings);
   const onBanners = page === "banners";
   const projects = instances.reduce((sum, instance) => sum + instance.content.length, 0);
   return (
     <aside className="profile-panel">
       <div className="profile-heading">
         <span className="eyebrow">DEIN PROFIL</span>
-        <button type="button" className="icon-button" aria-label="Profil anpassen" title="Profil anpassen" onClick={() => api.openDialog("profile")}>
+        <button type="button" className="icon-button" aria-label="Profil anpassen" title="Profil anpassen" onClick={() => navigation.openDialog("profile")}>
           <Pencil size={14} aria-hidden="true" />
         </button>
       </div>
-      <AccountDisplay account={api.account} publicProfile={settings.publicProfile} skin={shown.skin} />
+      <AccountDisplay account={account} publicProfile={settings.publicProfile} skin={shown.skin} />
       <ProfileStage shown={shown} settings={settings} banner={onBanners ? (bannerPreview ?? settings.banner) : settings.banner} back={onBanners} />
       <p className="profile-hint">Links / rechts ziehen zum Drehen</p>
-      <button type="button" className="button secondary profile-edit" onClick={() => api.openDialog("profile")}>
+      <button type="button" className="button secondary profile-edit" onClick={() => navigation.openDialog("profile")}>
         Profil anpassen
       </button>
       <section className="overview">

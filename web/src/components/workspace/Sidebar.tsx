@@ -3,9 +3,9 @@ import { Compass, Flag, House, Info, Library, Package, Play, Plus, Settings } fr
 import type { LauncherInstance } from "../../logic/records";
 import { APP_VERSION } from "../../version";
 import { instancePicture, loaderNames } from "./display";
-import type { LauncherApi, Page } from "./launcherApi";
+import type { NavigationActions, Page } from "./launcherApi";
 
-const navigation: [Page, string, typeof House][] = [
+const items: [Page, string, typeof House][] = [
   ["home", "Übersicht", House],
   ["library", "Meine Instanzen", Library],
   ["discover", "Entdecken", Compass],
@@ -13,21 +13,23 @@ const navigation: [Page, string, typeof House][] = [
 ];
 
 export interface SidebarProps {
-  api: LauncherApi;
+  instances: LauncherInstance[];
+  /** A long operation runs. */
+  busy: boolean;
   page: Page;
   selectedId: string;
-  navigate(page: Page): void;
-  openLaunch(instance: LauncherInstance): void;
+  navigation: NavigationActions;
   importPack(): void;
 }
 
-export function Sidebar({ api, page, selectedId, navigate, openLaunch, importPack }: SidebarProps) {
-  const { instances } = api.state;
+export function Sidebar({ instances, busy, page, selectedId, navigation, importPack }: SidebarProps) {
+  // the sidebar's choice: the page, with the discover offset back at 0
+  const navigate = (next: Page) => navigation.dispatch({ type: "navigate", page: next });
   return (
     <aside className="sidebar">
       <span className="eyebrow">DEIN RAUM</span>
       <nav aria-label="Hauptnavigation" className="nav">
-        {navigation.map(([id, label, Icon]) => (
+        {items.map(([id, label, Icon]) => (
           <button
             key={id}
             type="button"
@@ -45,7 +47,7 @@ export function Sidebar({ api, page, selectedId, navigate, openLaunch, importPac
       <hr className="sidebar-divider" />
       <div className="sidebar-heading">
         <span className="eyebrow">INSTANZEN</span>
-        <button type="button" className="icon-button" aria-label="Neue Instanz" title="Neue Instanz" onClick={() => api.openDialog("create")}>
+        <button type="button" className="icon-button" aria-label="Neue Instanz" title="Neue Instanz" onClick={() => navigation.openDialog("create")}>
           <Plus size={15} aria-hidden="true" />
         </button>
       </div>
@@ -53,14 +55,14 @@ export function Sidebar({ api, page, selectedId, navigate, openLaunch, importPac
         {instances.length === 0 ? (
           <div className="sidebar-empty">
             <p>Platz für deine Welten.</p>
-            <button type="button" className="text-button" onClick={() => api.openDialog("create")}>
+            <button type="button" className="text-button" onClick={() => navigation.openDialog("create")}>
               Erste Instanz erstellen{" "}
             </button>
           </div>
         ) : (
           instances.map((instance) => (
             <div key={instance.id} className={page === "instance" && selectedId === instance.id ? "sidebar-instance selected" : "sidebar-instance"}>
-              <button type="button" className="sidebar-instance-open" onClick={() => api.openInstancePage(instance)}>
+              <button type="button" className="sidebar-instance-open" onClick={() => navigation.openInstancePage(instance)}>
                 <span className={`instance-thumb art-${instance.cover}`}>
                   <img src={instancePicture(instance)} alt="" />
                 </span>
@@ -71,14 +73,14 @@ export function Sidebar({ api, page, selectedId, navigate, openLaunch, importPac
                   </small>
                 </span>
               </button>
-              <button type="button" className="icon-button sidebar-play" aria-label={`${instance.name} spielen`} title={`${instance.name} spielen`} onClick={() => openLaunch(instance)}>
+              <button type="button" className="icon-button sidebar-play" aria-label={`${instance.name} spielen`} title={`${instance.name} spielen`} onClick={() => navigation.openLaunch(instance)}>
                 <Play size={13} aria-hidden="true" />
               </button>
             </div>
           ))
         )}
       </div>
-      <button type="button" className="button secondary sidebar-import" disabled={api.operationText !== ""} onClick={importPack}>
+      <button type="button" className="button secondary sidebar-import" disabled={busy} onClick={importPack}>
         <Package size={15} aria-hidden="true" />
         Modpack importieren
       </button>
@@ -87,7 +89,7 @@ export function Sidebar({ api, page, selectedId, navigate, openLaunch, importPac
           <Settings size={17} aria-hidden="true" />
           <span>Einstellungen</span>
         </button>
-        <button type="button" className="nav-item muted" onClick={() => api.openDialog("about")}>
+        <button type="button" className="nav-item muted" onClick={() => navigation.openDialog("about")}>
           <Info size={17} aria-hidden="true" />
           <span>Über Kest</span>
           <span className="nav-count">{APP_VERSION}</span>

@@ -1,92 +1,101 @@
 // The workspace after start-up: title bar, sidebar, one page, profile panel, overlays and dialogs.
-import { CircleAlert, LoaderCircle, X } from "lucide-react";
+import { LoaderCircle } from "lucide-react";
 import { useState } from "react";
+import type { DownloadJob } from "../../logic/content/jobs";
 import { SAVE_FAILED_PREFIX } from "../../logic/messages";
-import type { BannerSelection } from "../../logic/records";
+import type { BannerSelection, LauncherState } from "../../logic/records";
 import type { GameVersions } from "../content/gameVersions";
 import { useContentOperations, useInstanceFiles } from "../content/useContentOperations";
-import { TitleBar } from "../frame/TitleBar";
-import { FirstRunWizard } from "../wizard/FirstRunWizard";
+import { Notice } from "../frame/Notice";
+import { ScreenFrame } from "../frame/ScreenFrame";
+import { useUpdateStatus } from "../update/updates";
 import { WorkspaceDialog } from "./dialogs";
-import type { LauncherApi } from "./launcherApi";
+import type { AccountState, DocumentActions, NoticeActions, OperationActions } from "./launcherApi";
 import type { Navigation } from "./navigation";
 import { ProfilePanel } from "./ProfilePanel";
 import { Sidebar } from "./Sidebar";
 import type { WorkspaceSearch } from "./useWorkspaceSearch";
 import { WorkspacePage } from "./WorkspacePage";
 
-/** The run's status lines that the workspace shows. */
-export interface WorkspaceStatus {
-  notice: string;
-  clearNotice(): void;
+export interface WorkspaceProps {
+  state: LauncherState;
   /** Text of the last failed save; empty otherwise. */
   saveError: string;
-  retrySave(): void;
+  account: AccountState;
+  documents: DocumentActions;
+  navigation: Navigation;
+  notices: NoticeActions;
+  notice: string;
+  /** The running long operation's text; empty while none runs. */
+  operationText: string;
+  operation: OperationActions;
+  versions: GameVersions;
+  /** The download list of this run, newest first (shown by the settings page). */
+  downloadJobs: DownloadJob[];
   /** The presence status text of the settings page. */
   presenceStatus: string;
-}
-
-export interface WorkspaceProps {
-  api: LauncherApi;
-  navigation: Navigation;
-  status: WorkspaceStatus;
-  /** Version of an available update, else null. */
-  updateAvailable: string | null;
-  versions: GameVersions;
   search: WorkspaceSearch;
-  /** After the profile dialog's sign-out: no account, Prism mode off. */
-  onSignedOut(): void;
 }
 
-export function Workspace({ api, navigation, status, updateAvailable, versions, search, onSignedOut }: WorkspaceProps) {
-  const { state, operationText } = api;
-  const { page, dispatch } = navigation;
+export function Workspace(props: WorkspaceProps) {
+  const { state, account, documents, navigation, notices, operationText, versions } = props;
+  const { page, actions: go } = navigation;
   const [bannerPreview, setBannerPreview] = useState<BannerSelection | undefined>(undefined);
-  const content = useContentOperations(api);
-  const files = useInstanceFiles(api);
+  const update = useUpdateStatus();
+  const updateAvailable = update.available ? update.version : null;
+  const content = useContentOperations(documents, notices, props.operation);
+  const files = useInstanceFiles(content);
+  const busy = operationText !== "";
+  // what the page and the open dialog both read
+  const shared = { state, account, documents, navigation, notices, content };
 
   return (
-    <>
-      <TitleBar onClose={api.closeLauncher} onError={api.showNotice} preview={api.prismMode} />
-      {navigation.switchBar && <div className="instance-switch-progress" role="progressbar" aria-label="Instanz wechseln" />}
-      {!state.settings.onboardingDone && (
-        <FirstRunWizard settings={state.settings} onChange={api.updateSettings} onDone={() => api.updateSettings({ onboardingDone: true })} />
-      )}
+    <ScreenFrame
+      settings={state.settings}
+      documents={documents}
+      notices={notices}
+      preview={account.prismMode}
+      bar={navigation.switchBar && <div className="instance-switch-progress" role="progressbar" aria-label="Instanz wechseln" />}
+    >
       <div className="workspace">
         <Sidebar
-          api={api}
+          instances={state.instances}
+          busy={busy}
           page={page}
           selectedId={navigation.selectedId}
-          navigate={(next) => dispatch({ type: "navigate", page: next })}
-          openLaunch={api.openLaunch}
+          navigation={go}
           importPack={files.openChooser}
         />
         <main className="main-content" key={page}>
-          {status.saveError && (
+          {props.saveError && (
             <div className="error-banner" role="alert">
               <span>
                 {SAVE_FAILED_PREFIX}
-                {status.saveError}
+                {props.saveError}
               </span>
-              <button type="button" className="button small secondary" onClick={status.retrySave}>
+              <button type="button" className="button small secondary" onClick={documents.retrySave}>
                 Erneut versuchen
               </button>
             </div>
           )}
           <WorkspacePage
-            api={api}
-            navigation={navigation}
-            content={content}
+            {...shared}
+            busy={busy}
             files={files}
-            search={search}
-            about={{ versionCount: versions.list.length, presenceStatus: status.presenceStatus, updateAvailable: updateAvailable !== null }}
+            search={props.search}
+            about={{
+              versionCount: versions.list.length,
+              presenceStatus: props.presenceStatus,
+              updateAvailable: updateAvailable !== null,
+              downloadJobs: props.downloadJobs,
+            }}
             onBannerPreview={setBannerPreview}
           />
         </main>
-        <ProfilePanel api={api} page={page} bannerPreview={bannerPreview} />
+        <ProfilePanel state={state} account={account.account} page={page} bannerPreview={bannerPreview} navigation={go} />
       </div>
       {updateAvailable !== null && !operationText && (
-        <button type="button" className="update-available" onClick={() => dispatch({ type: "show", page: "settings" })}>
+        <button type="button" className="update-available" onClick={() => go.dispatch({ type: "show", page: "settings" })}>
           Kest {updateAvailable} verfügbar · Einstellungen öffnen
         </button>
       )}
@@ -96,17 +105,9 @@ export function Workspace({ api, navigation, status, updateAvailable, versions, 
           <span>{operationText}</span>
         </div>
       )}
-      {status.notice && (
-        <div className="toast" role="status">
-          <CircleAlert size={16} aria-hidden="true" />
-          <span>{status.notice}</span>
-          <button type="button" className="icon-button" aria-label="Hinweis schließen" onClick={status.clearNotice}>
-            <X size={14} aria-hidden="true" />
-          </button>
-        </div>
-      )}
+      <Notice text={props.notice} onClose={notices.clearNotice} />
       {files.chooser}
-      <WorkspaceDialog api={api} navigation={navigation} content={content} versions={versions} onSignedOut={onSignedOut} />
-    </>
+      <WorkspaceDialog {...shared} versions={versions} />
+    </ScreenFrame>
   );
 }

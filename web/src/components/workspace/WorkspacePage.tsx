@@ -1,13 +1,14 @@
 // The page that the workspace's main content area shows.
 import { useBridge } from "../../bridge/BridgeContext";
-import type { BannerSelection } from "../../logic/records";
+import type { DownloadJob } from "../../logic/content/jobs";
+import type { BannerSelection, LauncherState } from "../../logic/records";
 import { BannerPage } from "../banner/BannerPage";
 import { saveBanner } from "../banner/saveBanner";
 import { DownloadQueue } from "../content/DownloadQueue";
 import type { ContentOperations, InstanceFiles } from "../content/useContentOperations";
 import { SettingsPage } from "../settings/SettingsPage";
 import { UpdatePanel } from "../update/UpdatePanel";
-import type { LauncherApi } from "./launcherApi";
+import type { AccountState, DocumentActions, NoticeActions } from "./launcherApi";
 import type { Navigation, NavigationState } from "./navigation";
 import { DiscoverPage } from "./pages/DiscoverPage";
 import { HomePage } from "./pages/HomePage";
@@ -16,31 +17,61 @@ import { LibraryPage } from "./pages/LibraryPage";
 import type { WorkspaceSearch } from "./useWorkspaceSearch";
 
 export interface WorkspacePageProps {
-  api: LauncherApi;
+  state: LauncherState;
+  account: AccountState;
+  documents: DocumentActions;
   navigation: Navigation;
+  notices: NoticeActions;
+  /** A long operation runs. */
+  busy: boolean;
   content: ContentOperations;
   files: InstanceFiles;
   search: WorkspaceSearch;
   /** What the settings page shows about the run. */
-  about: { versionCount: number; presenceStatus: string; updateAvailable: boolean };
+  about: { versionCount: number; presenceStatus: string; updateAvailable: boolean; downloadJobs: DownloadJob[] };
   onBannerPreview(banner: BannerSelection | undefined): void;
 }
 
-export function WorkspacePage({ api, navigation, content, files, search, about, onBannerPreview }: WorkspacePageProps) {
+export function WorkspacePage(props: WorkspacePageProps) {
+  const { state, documents, navigation, busy, content, files, search, about } = props;
   const bridge = useBridge();
-  const { state } = api;
-  const { page, dispatch } = navigation;
+  const { page } = navigation;
+  const go = navigation.actions;
+  const { dispatch } = go;
   const show = (next: typeof page) => dispatch({ type: "show", page: next });
   const set = (change: Partial<NavigationState>) => dispatch({ type: "set", change });
   const selected = state.instances.find((instance) => instance.id === navigation.selectedId);
 
-  if (page === "home") return <HomePage api={api} files={files} content={content} search={search.view} retrySearch={search.retry} setPage={show} />;
+  if (page === "home")
+    return (
+      <HomePage
+        state={state}
+        account={props.account.account}
+        busy={busy}
+        navigation={go}
+        files={files}
+        content={content}
+        search={search.view}
+        retrySearch={search.retry}
+        setPage={show}
+      />
+    );
   if (page === "library")
-    return <LibraryPage api={api} files={files} filter={navigation.libraryFilter} setFilter={(libraryFilter) => set({ libraryFilter })} />;
+    return (
+      <LibraryPage
+        instances={state.instances}
+        busy={busy}
+        navigation={go}
+        files={files}
+        filter={navigation.libraryFilter}
+        setFilter={(libraryFilter) => set({ libraryFilter })}
+      />
+    );
   if (page === "discover")
     return (
       <DiscoverPage
-        api={api}
+        instances={state.instances}
+        busy={busy}
         content={content}
         discover={{
           query: navigation.discoverQuery,
@@ -59,8 +90,11 @@ export function WorkspacePage({ api, navigation, content, files, search, about, 
   if (page === "instance")
     return selected ? (
       <InstancePage
-        api={api}
         instance={selected}
+        busy={busy}
+        documents={documents}
+        navigation={go}
+        notices={props.notices}
         content={content}
         files={files}
         setPage={show}
@@ -77,11 +111,9 @@ export function WorkspacePage({ api, navigation, content, files, search, about, 
       <BannerPage
         banner={state.settings.banner}
         history={state.settings.bannerHistory}
-        onHistoryChange={(bannerHistory) => api.updateSettings({ bannerHistory })}
-        onPreview={onBannerPreview}
-        onSave={(banner) =>
-          saveBanner({ changeState: api.changeState, saveAfterChain: api.saveAfterChain, call: bridge.call, desktop: bridge.desktop }, banner)
-        }
+        onHistoryChange={(bannerHistory) => documents.updateSettings({ bannerHistory })}
+        onPreview={props.onBannerPreview}
+        onSave={(banner) => saveBanner({ ...documents, call: bridge.call, desktop: bridge.desktop }, banner)}
       />
     );
   return (
@@ -93,12 +125,12 @@ export function WorkspacePage({ api, navigation, content, files, search, about, 
       </header>
       <SettingsPage
         settings={state.settings}
-        onChange={api.updateSettings}
+        onChange={documents.updateSettings}
         discordStatus={about.presenceStatus}
         versionCount={about.versionCount}
         updateAvailable={about.updateAvailable}
-        updatePanel={<UpdatePanel prepare={api.saveAfterChain} />}
-        downloadQueue={<DownloadQueue jobs={api.downloadJobs} />}
+        updatePanel={<UpdatePanel prepare={documents.saveAfterChain} />}
+        downloadQueue={<DownloadQueue jobs={about.downloadJobs} />}
       />
     </section>
   );

@@ -8,7 +8,8 @@ import { ModalDialog } from "../frame/ModalDialog";
 import { NewInstanceDialog } from "../instance/NewInstanceDialog";
 import { beforeLaunch } from "../prism/launchStep";
 import { PrismLaunchPanel } from "../prism/PrismLaunchPanel";
-import type { LauncherApi } from "./launcherApi";
+import type { LauncherState } from "../../logic/records";
+import type { AccountState, DocumentActions, NoticeActions } from "./launcherApi";
 import type { Navigation } from "./navigation";
 
 export const MODRINTH_SITE = "https://modrinth.com";
@@ -64,19 +65,20 @@ export function AboutDialog({ onClose }: { onClose: () => void }) {
 }
 
 export interface WorkspaceDialogProps {
-  api: LauncherApi;
+  state: LauncherState;
+  account: AccountState;
+  documents: DocumentActions;
   navigation: Navigation;
+  notices: NoticeActions;
   content: ContentOperations;
   versions: GameVersions;
-  /** After the profile dialog's sign-out. */
-  onSignedOut(): void;
 }
 
 /** The open dialog, if any; "launch" and "remove" only while the selected instance exists. */
-export function WorkspaceDialog({ api, navigation, content, versions, onSignedOut }: WorkspaceDialogProps) {
-  const { state } = api;
+export function WorkspaceDialog({ state, account, documents, navigation, notices, content, versions }: WorkspaceDialogProps) {
   const { settings } = state;
-  const { dialog, dispatch } = navigation;
+  const { dialog } = navigation;
+  const { dispatch } = navigation.actions;
   const selected = state.instances.find((instance) => instance.id === navigation.selectedId);
   const close = () => dispatch({ type: "open-dialog", dialog: null });
   if (dialog === "create")
@@ -97,14 +99,14 @@ export function WorkspaceDialog({ api, navigation, content, versions, onSignedOu
   if (dialog === "profile")
     return (
       <ProfileDialog
-        account={api.account}
+        account={account.account}
         publicProfile={settings.publicProfile}
-        onPublicProfile={(publicProfile) => api.updateSettings({ publicProfile })}
+        onPublicProfile={(publicProfile) => documents.updateSettings({ publicProfile })}
         onSignedOut={() => {
-          onSignedOut();
+          account.signedOut();
           close();
         }}
-        onNotice={api.showNotice}
+        onNotice={notices.showNotice}
         onClose={close}
       />
     );
@@ -115,15 +117,15 @@ export function WorkspaceDialog({ api, navigation, content, versions, onSignedOu
       <ModalDialog title={selected.name} onClose={close}>
         <PrismLaunchPanel
           instance={selected}
-          beforeLaunch={() => beforeLaunch({ installInstance: content.installInstance, changeState: api.changeState, saveNow: api.saveNow }, selected)}
+          beforeLaunch={() => beforeLaunch({ ...documents, installInstance: content.installInstance }, selected)}
         />
       </ModalDialog>
     );
   if (dialog === "remove") {
     const remove = () => {
-      api.changeState((s) => ({ ...s, instances: s.instances.filter((instance) => instance.id !== selected.id) }));
+      documents.changeState((s) => ({ ...s, instances: s.instances.filter((instance) => instance.id !== selected.id) }));
       dispatch({ type: "removed", id: selected.id });
-      api.showNotice("Instanz aus der Liste entfernt.");
+      notices.showNotice("Instanz aus der Liste entfernt.");
     };
     return <RemoveDialog name={selected.name} onClose={close} onRemove={remove} />;
   }

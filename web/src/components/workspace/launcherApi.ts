@@ -1,16 +1,15 @@
-// What LauncherApp offers the workspace, its pages and dialogs.
-import type { Value } from "../../bridge/commands";
+// What LauncherApp offers the workspace, its pages and dialogs, in groups by concern. A group of
+// actions is the same object for the whole run; its actions read the newest document themselves.
 import type { SearchHit } from "../../logic/catalogue";
 import type { ContentType, LauncherInstance, LauncherSettings, LauncherState } from "../../logic/records";
 import type { Result } from "../../logic/result";
-import type { DownloadJob } from "../../logic/content/jobs";
+import type { Account } from "../account/authApi";
+import type { NavigationAction } from "./navigation";
 
-export type Account = Value<"complete_microsoft_login">;
-export type AuthConfiguration = Value<"auth_configuration">;
 export type Page = "home" | "library" | "discover" | "instance" | "banners" | "settings";
 export type DialogName = "create" | "profile" | "launch" | "remove" | "about";
 
-/** The discover page's query, type and offset, kept by LauncherApp. */
+/** The discover page's query, type and offset, kept in the navigation state. */
 export interface DiscoverState {
   query: string;
   setQuery(query: string): void;
@@ -28,35 +27,53 @@ export interface SearchView {
   clear(): void;
 }
 
-export interface LauncherApi {
-  /** The document as last rendered. */
-  state: LauncherState;
+/** The document's changes and saves. */
+export interface DocumentActions {
   /** The newest document value, also between renders (for saves that run later). */
   latest(): LauncherState;
-  loaded: boolean;
-  isDesktop: boolean;
-  account: Account | null;
-  prismMode: boolean;
-  /** The one running long operation; not empty means busy. */
-  operationText: string;
-  setOperationText(text: string): void;
-  /** One notice line for 7 s; a newer notice replaces it. */
-  showNotice(text: string): void;
   /** Replaces the document with a new value made from the newest one. */
   changeState(change: (state: LauncherState) => LauncherState): void;
   updateInstance(id: string, change: Partial<LauncherInstance>): void;
   updateSettings(change: Partial<LauncherSettings>): void;
+  /** Appends the instance, selects it and shows its page. */
   addInstance(instance: LauncherInstance): void;
+  /** Waits for the save chain, then saves the newest document (before banner save, update, close). */
+  saveAfterChain(): Promise<Result<null>>;
+  /** Saves this document at once without waiting for the chain (the launch step). */
+  saveNow(state: LauncherState): Promise<Result<null>>;
+  /** After a failed save: replaces the document by a copy of itself, so that the debounce starts again. */
+  retrySave(): void;
+  closeLauncher(): Promise<Result<null>>;
+}
+
+/** Who uses the workspace; a new value only when the account or Prism mode changes. */
+export interface AccountState {
+  account: Account | null;
+  prismMode: boolean;
+  /** After the profile dialog's sign-out: no account, Prism mode off. */
+  signedOut(): void;
+}
+
+/** Moves between the pages and dialogs. */
+export interface NavigationActions {
+  dispatch(action: NavigationAction): void;
   openInstancePage(instance: LauncherInstance): void;
   openDiscover(type?: ContentType, targetInstanceId?: string): void;
   openDialog(dialog: DialogName | null): void;
   /** Selects the instance and opens the dialog "launch". */
   openLaunch(instance: LauncherInstance): void;
-  /** Waits for the save chain, then saves the newest document (before banner save, update, close). */
-  saveAfterChain(): Promise<Result<null>>;
-  /** Saves this document at once without waiting for the chain (the launch step). */
-  saveNow(state: LauncherState): Promise<Result<null>>;
-  closeLauncher(): Promise<Result<null>>;
-  /** The download list of this run, newest first (shown by the settings page). */
-  downloadJobs: DownloadJob[];
+}
+
+/** The notice line. */
+export interface NoticeActions {
+  /** One notice line for 7 s; a newer notice replaces it. */
+  showNotice(text: string): void;
+  clearNotice(): void;
+}
+
+/** The one running long operation, whose text is not empty while it runs. */
+export interface OperationActions {
+  setOperationText(text: string): void;
+  /** Already true right after a text was set, before the next render shows it. */
+  isBusy(): boolean;
 }

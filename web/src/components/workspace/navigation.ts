@@ -1,9 +1,9 @@
 // Where the user is in the workspace: the page, the selected and target instances, the open dialog
 // and the pages' own state, changed through one reducer; and the switch bar of an instance change.
-import { useCallback, useEffect, useReducer, useRef, useState } from "react";
+import { useEffect, useMemo, useReducer, useRef, useState } from "react";
 import type { ContentType } from "../../logic/records";
 import type { ContentSort } from "./display";
-import type { DialogName, Page } from "./launcherApi";
+import type { DialogName, NavigationActions, Page } from "./launcherApi";
 
 export const SWITCH_BAR_MS = 500;
 
@@ -79,11 +79,10 @@ export function navigationReducer(state: NavigationState, action: NavigationActi
 }
 
 export interface Navigation extends NavigationState {
-  dispatch(action: NavigationAction): void;
   /** The thin bar shown for 500 ms after an instance page opens. */
   switchBar: boolean;
-  /** Opens the instance's page behind the switch bar (a new call restarts its 500 ms). */
-  openInstance(id: string): void;
+  /** The same object for the whole run. */
+  actions: NavigationActions;
 }
 
 export function useNavigation(): Navigation {
@@ -91,11 +90,21 @@ export function useNavigation(): Navigation {
   const [switchBar, setSwitchBar] = useState(false);
   const switchTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   useEffect(() => () => clearTimeout(switchTimer.current), []);
-  const openInstance = useCallback((id: string) => {
-    clearTimeout(switchTimer.current);
-    setSwitchBar(true);
-    switchTimer.current = setTimeout(() => setSwitchBar(false), SWITCH_BAR_MS);
-    dispatch({ type: "open-instance", id });
-  }, []);
-  return { ...state, dispatch, switchBar, openInstance };
+  const actions = useMemo<NavigationActions>(
+    () => ({
+      dispatch,
+      // behind the switch bar; a new call restarts its 500 ms
+      openInstancePage(instance) {
+        clearTimeout(switchTimer.current);
+        setSwitchBar(true);
+        switchTimer.current = setTimeout(() => setSwitchBar(false), SWITCH_BAR_MS);
+        dispatch({ type: "open-instance", id: instance.id });
+      },
+      openDiscover: (contentType = "mod", targetId) => dispatch({ type: "open-discover", contentType, targetId }),
+      openDialog: (dialog) => dispatch({ type: "open-dialog", dialog }),
+      openLaunch: (instance) => dispatch({ type: "open-launch", id: instance.id }),
+    }),
+    [],
+  );
+  return { ...state, switchBar, actions };
 }

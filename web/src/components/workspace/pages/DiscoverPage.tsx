@@ -1,14 +1,16 @@
 // Page "discover": catalogue search by content type, for a target instance, 12 hits a page.
-import { contentTypes } from "../../../logic/records";
+import { contentTypes, type LauncherInstance } from "../../../logic/records";
 import { contentTypeLabels, formatCount, loaderNames, paging } from "../display";
-import type { DiscoverState, LauncherApi, SearchView } from "../launcherApi";
+import type { DiscoverState, SearchView } from "../launcherApi";
 import type { ContentOperations } from "../../content/useContentOperations";
 import { CatalogueCard } from "./cards";
 import { SearchField } from "./SearchField";
 import { SEARCH_PAGE_SIZE } from "../../../logic/catalogue";
 
 export interface DiscoverPageProps {
-  api: LauncherApi;
+  instances: LauncherInstance[];
+  /** A long operation runs. */
+  busy: boolean;
   content: ContentOperations;
   discover: DiscoverState;
   search: SearchView;
@@ -17,10 +19,10 @@ export interface DiscoverPageProps {
   setTargetId(id: string | undefined): void;
 }
 
-export function DiscoverPage({ api, content, discover, search, retrySearch, targetId, setTargetId }: DiscoverPageProps) {
+export function DiscoverPage({ instances, busy, content, discover, search, retrySearch, targetId, setTargetId }: DiscoverPageProps) {
   const { type, query, offset } = discover;
   const isModpack = type === "modpack";
-  const target = isModpack ? undefined : api.state.instances.find((instance) => instance.id === targetId);
+  const target = isModpack ? undefined : instances.find((instance) => instance.id === targetId);
   const pages = search.error ? null : paging(offset, search.total, search.loading);
   const caption = target
     ? `${target.version} · ${loaderNames[target.loader]} · kompatible Inhalte`
@@ -79,7 +81,7 @@ export function DiscoverPage({ api, content, discover, search, retrySearch, targ
             }}
           >
             <option value="">Zielinstanz wählen</option>
-            {api.state.instances.map((instance) => (
+            {instances.map((instance) => (
               <option key={instance.id} value={instance.id}>
                 {instance.name} · {instance.version}
               </option>
@@ -104,7 +106,7 @@ export function DiscoverPage({ api, content, discover, search, retrySearch, targ
       ) : results.length > 0 ? (
         <div className="project-grid">
           {results.map((project) => (
-            <CatalogueCard key={project.project_id} api={api} content={content} project={project} targetId={target?.id} />
+            <CatalogueCard key={project.project_id} instances={instances} busy={busy} content={content} project={project} targetId={target?.id} />
           ))}
         </div>
       ) : (

@@ -1,11 +1,17 @@
 // Page "home": welcome, the last three instances and three popular modpacks.
 import { ArrowDown, Upload, Plus } from "lucide-react";
-import type { LauncherApi, Page, SearchView } from "../launcherApi";
+import type { Account } from "../../account/authApi";
+import type { LauncherState } from "../../../logic/records";
+import type { NavigationActions, Page, SearchView } from "../launcherApi";
 import type { ContentOperations, InstanceFiles } from "../../content/useContentOperations";
 import { CatalogueCard, InstanceCard } from "./cards";
 
 export interface HomePageProps {
-  api: LauncherApi;
+  state: LauncherState;
+  account: Account | null;
+  /** A long operation runs. */
+  busy: boolean;
+  navigation: NavigationActions;
   files: InstanceFiles;
   content: ContentOperations;
   search: SearchView;
@@ -13,8 +19,8 @@ export interface HomePageProps {
   setPage(page: Page): void;
 }
 
-export function HomePage({ api, files, content, search, retrySearch, setPage }: HomePageProps) {
-  const { instances, settings } = api.state;
+export function HomePage({ state, account, busy, navigation, files, content, search, retrySearch, setPage }: HomePageProps) {
+  const { instances, settings } = state;
   const recent = instances.slice(-3).reverse();
   const scrollToLibrary = () =>
     document.getElementById("home-library")?.scrollIntoView({ behavior: settings.motion ? "smooth" : "auto" });
@@ -25,7 +31,7 @@ export function HomePage({ api, files, content, search, retrySearch, setPage }: 
           <img src="/kest.svg" alt="" width={20} height={20} />
           <span>KEST CLIENT</span>
         </div>
-        <h1>{api.account ? "Willkommen zurück." : "Willkommen bei Kest."}</h1>
+        <h1>{account ? "Willkommen zurück." : "Willkommen bei Kest."}</h1>
         <p>Starte eine Instanz oder stell dir dein nächstes Modpack zusammen.</p>
         <div className="welcome-actions">
           {instances.length > 0 ? (
@@ -33,11 +39,11 @@ export function HomePage({ api, files, content, search, retrySearch, setPage }: 
               Bibliothek öffnen
             </button>
           ) : (
-            <button type="button" className="button primary" onClick={() => api.openDialog("create")}>
+            <button type="button" className="button primary" onClick={() => navigation.openDialog("create")}>
               Instanz erstellen
             </button>
           )}
-          <button type="button" className="button secondary" onClick={() => api.openDiscover("modpack")}>
+          <button type="button" className="button secondary" onClick={() => navigation.openDiscover("modpack")}>
             Mods entdecken
           </button>
           <button type="button" className="text-button welcome-hint" onClick={scrollToLibrary}>
@@ -61,12 +67,7 @@ export function HomePage({ api, files, content, search, retrySearch, setPage }: 
         {recent.length > 0 ? (
           <div className="instance-grid">
             {recent.map((instance) => (
-              <InstanceCard
-                key={instance.id}
-                api={api}
-                instance={instance}
-                onPlay={() => api.openLaunch(instance)}
-              />
+              <InstanceCard key={instance.id} navigation={navigation} instance={instance} />
             ))}
           </div>
         ) : (
@@ -76,10 +77,10 @@ export function HomePage({ api, files, content, search, retrySearch, setPage }: 
               <p>Erstelle eine Instanz oder bring dein Lieblingsmodpack mit.</p>
             </div>
             <div className="empty-actions">
-              <button type="button" className="button secondary" disabled={api.operationText !== ""} onClick={files.openChooser}>
+              <button type="button" className="button secondary" disabled={busy} onClick={files.openChooser}>
                 <Upload size={14} aria-hidden="true" /> Importieren
               </button>
-              <button type="button" className="button primary" onClick={() => api.openDialog("create")}>
+              <button type="button" className="button primary" onClick={() => navigation.openDialog("create")}>
                 <Plus size={14} aria-hidden="true" /> Neue Instanz
               </button>
             </div>
@@ -93,7 +94,7 @@ export function HomePage({ api, files, content, search, retrySearch, setPage }: 
             <h2>Modpacks entdecken</h2>
             <p>Beliebte Modpacks, direkt von Modrinth.</p>
           </div>
-          <button type="button" className="text-button" onClick={() => api.openDiscover("modpack")}>
+          <button type="button" className="text-button" onClick={() => navigation.openDiscover("modpack")}>
             Modpacks entdecken
           </button>
         </div>
@@ -109,7 +110,7 @@ export function HomePage({ api, files, content, search, retrySearch, setPage }: 
         ) : (
           <div className="project-grid">
             {(search.results ?? []).slice(0, 3).map((project) => (
-              <CatalogueCard key={project.project_id} api={api} content={content} project={project} targetId={undefined} />
+              <CatalogueCard key={project.project_id} instances={instances} busy={busy} content={content} project={project} targetId={undefined} />
             ))}
           </div>
         )}

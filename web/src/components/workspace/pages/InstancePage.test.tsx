@@ -3,10 +3,9 @@ import { fireEvent, render, screen } from "@testing-library/react";
 import { useState } from "react";
 import { describe, expect, it } from "vitest";
 import type { LauncherInstance } from "../../../logic/records";
-import { defaultLauncherState } from "../../../logic/state";
 import "../../../test/dom";
 import type { ContentSort } from "../display";
-import type { LauncherApi } from "../launcherApi";
+import type { NavigationActions } from "../launcherApi";
 import type { ContentOperations, InstanceFiles } from "../../content/useContentOperations";
 import { InstancePage } from "./InstancePage";
 
@@ -27,11 +26,13 @@ const instance = (n: number): LauncherInstance => ({
 function Owner({ shown }: { shown: LauncherInstance }) {
   const [tab, setTab] = useState<"content" | "settings">("content");
   const [sort, setSort] = useState<ContentSort>("name-asc");
-  const api = { state: defaultLauncherState, operationText: "", isDesktop: false } as unknown as LauncherApi;
   return (
     <InstancePage
-      api={api}
       instance={shown}
+      busy={false}
+      documents={{ updateInstance: () => {} }}
+      navigation={{} as NavigationActions}
+      notices={{ showNotice: () => {} }}
       content={{} as ContentOperations}
       files={{} as InstanceFiles}
       setPage={() => {}}

@@ -4,7 +4,7 @@ import { useBridge } from "../../../bridge/BridgeContext";
 import { fileCount } from "../../../logic/content/texts";
 import type { LauncherInstance } from "../../../logic/records";
 import { acceptedName, contentSorts, contentTypeLabels, loaderNames, sortContent, type ContentSort } from "../display";
-import type { LauncherApi, Page } from "../launcherApi";
+import type { DocumentActions, NavigationActions, NoticeActions, Page } from "../launcherApi";
 import { CoverUpload } from "../../instance/CoverUpload";
 import type { ContentOperations, InstanceFiles } from "../../content/useContentOperations";
 import { LANDSCAPE } from "./cards";
@@ -14,8 +14,12 @@ export const MEMORY_MIN = 2;
 export const MEMORY_MAX = 32;
 
 export interface InstancePageProps {
-  api: LauncherApi;
   instance: LauncherInstance;
+  /** A long operation runs. */
+  busy: boolean;
+  documents: Pick<DocumentActions, "updateInstance">;
+  navigation: NavigationActions;
+  notices: Pick<NoticeActions, "showNotice">;
   content: ContentOperations;
   files: InstanceFiles;
   setPage(page: Page): void;
@@ -28,12 +32,11 @@ export interface InstancePageProps {
 }
 
 export function InstancePage(props: InstancePageProps) {
-  const { api, instance, content, files, menuOpen, setMenuOpen, tab, setTab } = props;
-  const busy = api.operationText !== "";
-  const { call } = useBridge();
+  const { instance, busy, navigation, content, files, menuOpen, setMenuOpen, tab, setTab } = props;
+  const { call, desktop } = useBridge();
   async function openFolder() {
     const result = await call("open_instance_folder", { instanceId: instance.id });
-    if (!result.ok) api.showNotice(result.message);
+    if (!result.ok) props.notices.showNotice(result.message);
   }
   return (
     <section className="page instance-page">
@@ -57,18 +60,18 @@ export function InstancePage(props: InstancePageProps) {
             <span>{instance.memory} GB RAM</span>
           </div>
         </div>
-        <button type="button" className="button primary hero-play" onClick={() => api.openLaunch(instance)}>
+        <button type="button" className="button primary hero-play" onClick={() => navigation.openLaunch(instance)}>
           <Play size={17} aria-hidden="true" /> Spielen
         </button>
       </header>
       <div className="instance-actions">
-        <button type="button" className="button secondary" onClick={() => api.openDiscover("mod", instance.id)}>
+        <button type="button" className="button secondary" onClick={() => navigation.openDiscover("mod", instance.id)}>
           <Plus size={14} aria-hidden="true" /> Inhalte hinzufügen
         </button>
         <button type="button" className="button secondary" onClick={() => files.exportInstance(instance)}>
           <Upload size={14} aria-hidden="true" /> Exportieren
         </button>
-        {api.isDesktop && (
+        {desktop && (
           <button type="button" className="button secondary" onClick={() => void openFolder()}>
             <FolderOpen size={14} aria-hidden="true" /> Ordner
           </button>
@@ -91,7 +94,7 @@ export function InstancePage(props: InstancePageProps) {
                 className="menu-item danger"
                 onClick={() => {
                   setMenuOpen(false);
-                  api.openDialog("remove");
+                  navigation.openDialog("remove");
                 }}
               >
                 Instanz entfernen
@@ -113,9 +116,9 @@ export function InstancePage(props: InstancePageProps) {
         ))}
       </div>
       {tab === "settings" ? (
-        <InstanceSettings key={`settings ${instance.id}`} api={api} instance={instance} />
+        <InstanceSettings key={`settings ${instance.id}`} documents={props.documents} instance={instance} />
       ) : (
-        <InstanceContent api={api} instance={instance} content={content} busy={busy} sort={props.sort} setSort={props.setSort} />
+        <InstanceContent navigation={navigation} instance={instance} content={content} busy={busy} sort={props.sort} setSort={props.setSort} />
       )}
       <p className="note">
         Mods benötigen teilweise andere Mods. Achte beim Deaktivieren auf erforderliche Abhängigkeiten. Java-Verwaltung
@@ -125,7 +128,7 @@ export function InstancePage(props: InstancePageProps) {
   );
 }
 
-function InstanceSettings({ api, instance }: { api: LauncherApi; instance: LauncherInstance }) {
+function InstanceSettings({ documents, instance }: { documents: Pick<DocumentActions, "updateInstance">; instance: LauncherInstance }) {
   return (
     <div className="instance-settings panel">
       <label className="field">
@@ -138,7 +141,7 @@ function InstanceSettings({ api, instance }: { api: LauncherApi; instance: Launc
           defaultValue={instance.name}
           onChange={(event) => {
             const name = acceptedName(event.target.value);
-            if (name !== null) api.updateInstance(instance.id, { name });
+            if (name !== null) documents.updateInstance(instance.id, { name });
           }}
         />
       </label>
@@ -153,16 +156,16 @@ function InstanceSettings({ api, instance }: { api: LauncherApi; instance: Launc
           step={1}
           value={instance.memory}
           aria-label="Arbeitsspeicher"
-          onChange={(event) => api.updateInstance(instance.id, { memory: Number(event.target.value) })}
+          onChange={(event) => documents.updateInstance(instance.id, { memory: Number(event.target.value) })}
         />
       </label>
-      <CoverUpload value={instance.coverImage} onChange={(coverImage) => api.updateInstance(instance.id, { coverImage })} />
+      <CoverUpload value={instance.coverImage} onChange={(coverImage) => documents.updateInstance(instance.id, { coverImage })} />
     </div>
   );
 }
 
 interface InstanceContentProps {
-  api: LauncherApi;
+  navigation: Pick<NavigationActions, "openDiscover">;
   instance: LauncherInstance;
   content: ContentOperations;
   busy: boolean;
@@ -170,7 +173,8 @@ interface InstanceContentProps {
   setSort(sort: ContentSort): void;
 }
 
-function InstanceContent({ api, instance, content, busy, sort, setSort }: InstanceContentProps) {
+function InstanceContent({ navigation, instance, content, busy, sort, setSort }: InstanceContentProps) {
+  const { desktop } = useBridge();
   const needsInstall = instance.content.some((item) => item.status === "planned" && item.enabled);
   return (
     <div className="instance-content">
@@ -184,7 +188,7 @@ function InstanceContent({ api, instance, content, busy, sort, setSort }: Instan
         <div className="content-tools">
           {needsInstall && (
             <button type="button" className="button primary" disabled={busy} onClick={() => content.installInstance(instance)}>
-              {api.isDesktop ? "Dateien installieren" : "Installation vorbereiten"}
+              {desktop ? "Dateien installieren" : "Installation vorbereiten"}
             </button>
           )}
           <label className="sort-field">
@@ -203,7 +207,7 @@ function InstanceContent({ api, instance, content, busy, sort, setSort }: Instan
         <div className="empty-state">
           <strong>Raum für deine Lieblingsmods.</strong>
           <p>Suche gezielt nach passenden Inhalten für diese Instanz.</p>
-          <button type="button" className="button secondary" onClick={() => api.openDiscover("mod", instance.id)}>
+          <button type="button" className="button secondary" onClick={() => navigation.openDiscover("mod", instance.id)}>
             Mods entdecken
           </button>
         </div>

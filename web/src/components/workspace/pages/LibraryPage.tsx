@@ -1,19 +1,22 @@
 // Page "library": every instance, filtered by name.
 import { Plus, Upload } from "lucide-react";
-import type { LauncherApi } from "../launcherApi";
+import type { LauncherInstance } from "../../../logic/records";
+import type { NavigationActions } from "../launcherApi";
 import type { InstanceFiles } from "../../content/useContentOperations";
 import { InstanceCard } from "./cards";
 import { SearchField } from "./SearchField";
 
 export interface LibraryPageProps {
-  api: LauncherApi;
+  instances: LauncherInstance[];
+  /** A long operation runs. */
+  busy: boolean;
+  navigation: NavigationActions;
   files: InstanceFiles;
   filter: string;
   setFilter(filter: string): void;
 }
 
-export function LibraryPage({ api, files, filter, setFilter }: LibraryPageProps) {
-  const { instances } = api.state;
+export function LibraryPage({ instances, busy, navigation, files, filter, setFilter }: LibraryPageProps) {
   const needle = filter.toLowerCase();
   const shown = instances.filter((instance) => instance.name.toLowerCase().includes(needle));
   return (
@@ -24,13 +27,13 @@ export function LibraryPage({ api, files, filter, setFilter }: LibraryPageProps)
           <h1>Meine Instanzen</h1>
           <p>Eigene Versionen. Eigene Mods. Eigener Play-Button.</p>
         </div>
-        <button type="button" className="button primary" onClick={() => api.openDialog("create")}>
+        <button type="button" className="button primary" onClick={() => navigation.openDialog("create")}>
           <Plus size={15} aria-hidden="true" /> Neue Instanz
         </button>
       </header>
       <div className="toolbar">
         <SearchField value={filter} label="Instanzen durchsuchen" placeholder="Instanzen durchsuchen …" onChange={setFilter} />
-        <button type="button" className="button secondary" disabled={api.operationText !== ""} onClick={files.openChooser}>
+        <button type="button" className="button secondary" disabled={busy} onClick={files.openChooser}>
           <Upload size={14} aria-hidden="true" /> Importieren
         </button>
       </div>
@@ -42,7 +45,7 @@ export function LibraryPage({ api, files, filter, setFilter }: LibraryPageProps)
             <br />
             Du entscheidest, welche du startest.
           </p>
-          <button type="button" className="button primary" onClick={() => api.openDialog("create")}>
+          <button type="button" className="button primary" onClick={() => navigation.openDialog("create")}>
             Erste Instanz erstellen
           </button>
         </div>
@@ -54,7 +57,7 @@ export function LibraryPage({ api, files, filter, setFilter }: LibraryPageProps)
       ) : (
         <div className="instance-grid">
           {shown.map((instance) => (
-            <InstanceCard key={instance.id} api={api} instance={instance} onPlay={() => api.openLaunch(instance)} />
+            <InstanceCard key={instance.id} navigation={navigation} instance={instance} />
           ))}
         </div>
       )}

@@ -4,15 +4,15 @@ import { useState } from "react";
 import type { SearchHit } from "../../../logic/catalogue";
 import type { LauncherInstance } from "../../../logic/records";
 import { formatCount, loaderNames } from "../display";
-import type { LauncherApi } from "../launcherApi";
+import type { NavigationActions } from "../launcherApi";
 import type { ContentOperations } from "../../content/useContentOperations";
 
 export const MODRINTH_PAGE = "https://modrinth.com";
 /** The artwork behind every default cover; the variant's class places and tints it. */
 export const LANDSCAPE = "/artwork/overworld.png";
 
-export function InstanceCard({ api, instance, onPlay }: { api: LauncherApi; instance: LauncherInstance; onPlay: () => void }) {
-  const open = () => api.openInstancePage(instance);
+export function InstanceCard({ navigation, instance }: { navigation: NavigationActions; instance: LauncherInstance }) {
+  const open = () => navigation.openInstancePage(instance);
   return (
     <article className="instance-card">
       <button type="button" className={`instance-cover landscape-${instance.cover}`} aria-label={`${instance.name} öffnen`} onClick={open}>
@@ -32,7 +32,7 @@ export function InstanceCard({ api, instance, onPlay }: { api: LauncherApi; inst
             {instance.version} · {instance.content.length} Projekte
           </small>
         </div>
-        <button type="button" className="play-button" aria-label={`${instance.name} spielen`} title={`${instance.name} spielen`} onClick={onPlay}>
+        <button type="button" className="play-button" aria-label={`${instance.name} spielen`} title={`${instance.name} spielen`} onClick={() => navigation.openLaunch(instance)}>
           <Play size={17} aria-hidden="true" />
         </button>
       </div>
@@ -95,19 +95,22 @@ export function ProjectCard({ project, added, busy, onAdd }: ProjectCardProps) {
 
 /** A project card whose add button goes to the content operations for the target instance. */
 export function CatalogueCard({
-  api,
+  instances,
+  busy,
   content,
   project,
   targetId,
 }: {
-  api: LauncherApi;
+  instances: LauncherInstance[];
+  /** A long operation runs. */
+  busy: boolean;
   content: ContentOperations;
   project: SearchHit;
   targetId: string | undefined;
 }) {
-  const target = api.state.instances.find((instance) => instance.id === targetId);
+  const target = instances.find((instance) => instance.id === targetId);
   const added = target?.content.some((item) => item.id === project.project_id) ?? false;
   return (
-    <ProjectCard project={project} added={added} busy={api.operationText !== ""} onAdd={() => content.addProject(project, targetId)} />
+    <ProjectCard project={project} added={added} busy={busy} onAdd={() => content.addProject(project, targetId)} />
   );
 }
