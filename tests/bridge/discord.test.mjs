@@ -1,7 +1,7 @@
 // The Discord presence through the real bridge, against a local IPC peer in the private runtime folder.
 // The 8 s and 10 s waits are real, so the slow cases run side by side, each in its own kest-bridge.
 import assert from "node:assert/strict";
-import { chownSync, readFileSync } from "node:fs";
+import { chownSync, readdirSync, readFileSync, readlinkSync } from "node:fs";
 import { join } from "node:path";
 import { describe, it } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
@@ -98,6 +98,40 @@ async function assertClearedAndRetried(env, first, index, since) {
   }
   await assertLivesOn(env);
   await assertRetryAfterPause(env, first);
+}
+
+// The sockets that process `pid` holds open.
+function socketsOf(pid) {
+  return readdirSync(`/proc/${pid}/fd`).flatMap((fd) => {
+    try {
+      const target = readlinkSync(`/proc/${pid}/fd/${fd}`);
+      return target.startsWith("socket:") ? [target] : [];
+    } catch {
+      return [];
+    }
+  });
+}
+
+// Waits until `check()` holds, polling; fails after `timeoutMs`.
+async function until(check, what, timeoutMs = 10000) {
+  const end = Date.now() + timeoutMs;
+  while (!check()) {
+    assert.ok(Date.now() < end, `${what} did not come within ${timeoutMs} ms`);
+    await sleep(20);
+  }
+}
+
+// The peer reads nothing and has sent more pings than the pipes take: once the launcher stops
+// taking them, stuck writing a pong, the part of them left in the peer's buffer stays the same.
+async function stuckWritingPongs(socket) {
+  let last = socket.writableLength;
+  let still = 0;
+  await until(() => {
+    const now = socket.writableLength;
+    still = now > 0 && now === last ? still + 1 : 0;
+    last = now;
+    return still >= 15;
+  }, "the launcher stuck writing a pong");
 }
 
 // Acknowledges the first connection's request with the nonce in upper case.
@@ -260,17 +294,16 @@ describe("Discord presence", { concurrency: true }, () => {
       const first = await connectedSession(env);
       // The peer stops reading and its pings fill the pipe with pongs, so the launcher's clearing
       // request cannot go out and the on below lands while the launcher is still busy with the off.
+      const sockets = socketsOf(env.bridge.child.pid);
       first.socket.pause();
-      for (let i = 0; i < 8; i++) first.send(OP.ping, Buffer.alloc(65536, 0x20));
-      await sleep(300);
+      for (let i = 0; i < 32; i++) first.send(OP.ping, Buffer.alloc(65536, 0x20));
+      await stuckWritingPongs(first.socket);
       const offAt = Date.now();
-      env.bridge.send("set_discord_presence", { enabled: false });
-      await sleep(200);
-      env.bridge.send("set_discord_presence", { enabled: true });
-      assert.deepEqual(await env.bridge.nextReply(), { ok: null });
-      assert.deepEqual(await env.bridge.nextReply(), { ok: null });
-      // Reading again only after the 500 ms that the clearing request is given.
-      await sleep(800 - (Date.now() - offAt));
+      assert.deepEqual(await env.bridge.call("set_discord_presence", { enabled: false }), { ok: null });
+      assert.deepEqual(await env.bridge.call("set_discord_presence", { enabled: true }), { ok: null });
+      // Reading again only once the launcher has given the clearing request up and closed the pipe.
+      await until(() => socketsOf(env.bridge.child.pid).length < sockets.length, "the pipe closed");
+      assert.ok(Date.now() - offAt >= 450, `the clearing request given up ${Date.now() - offAt} ms after the off`);
       first.socket.resume();
       await first.ended;
       assert.ok(first.frames.slice(2).every((frame) => frame.op === OP.pong), "no clearing request got through");
