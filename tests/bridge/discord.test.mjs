@@ -148,6 +148,7 @@ describe("Discord presence", { concurrency: true }, () => {
       assert.equal(await env.status(), "disabled");
       assert.deepEqual(await env.bridge.call("set_discord_presence", { enabled: false }), { ok: null });
       assert.equal(await env.status(), "disabled");
+      // no connection may come within this pause
       await sleep(1500);
       assert.equal(env.peer.connections.length, 0);
     }));
@@ -186,6 +187,7 @@ describe("Discord presence", { concurrency: true }, () => {
       assert.ok(Number.isInteger(args.activity.timestamps.start));
       assert.ok(Math.abs(args.activity.timestamps.start - env.startedAt / 1000) <= 2, "start time is the launcher's start");
 
+      // no acknowledgement yet: the status must not change within this pause
       await sleep(200);
       assert.equal(await env.status(), "waiting");
       conn.acknowledge(request);
@@ -208,6 +210,7 @@ describe("Discord presence", { concurrency: true }, () => {
       await conn.ended;
       assert.equal(conn.frames.length, 4);
 
+      // no new connection may come within this pause
       await sleep(1000);
       assert.equal(env.peer.connections.length, 1);
       assert.equal(await env.status(), "disabled");
@@ -236,6 +239,7 @@ describe("Discord presence", { concurrency: true }, () => {
         assert.match((await env.bridge.call("set_discord_presence", args)).err, ARGUMENT_ERROR);
         assert.equal(await env.status(), "disabled");
       }
+      // no connection may come within this pause
       await sleep(300);
       assert.equal(env.peer.connections.length, 0);
 
@@ -248,6 +252,7 @@ describe("Discord presence", { concurrency: true }, () => {
       }
       // Switching on again stores nothing and leaves the session alone.
       await switchOn(env.bridge);
+      // nothing may change within this pause
       await sleep(300);
       assert.equal(await env.status(), "connected");
       assert.equal(conn.frames.length, 2);
@@ -277,6 +282,7 @@ describe("Discord presence", { concurrency: true }, () => {
       await switchOn(env.bridge);
       const first = await env.peer.connection(0);
       const request = await first.frame(1);
+      // the wrong nonce must not count within this pause
       await sleep(1000);
       assert.equal(await env.status(), "waiting");
       await assertClearedAndRetried(env, first, 2, request.at);
