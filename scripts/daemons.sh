@@ -45,10 +45,16 @@ wait_ended() {
   done
 }
 
-# Starts Xvfb on a display it picks itself and exports DISPLAY once it takes connections (30 s at most).
+# Starts Xvfb on a display it picks itself, open only to holders of its cookie, and exports DISPLAY
+# and XAUTHORITY once it takes connections (30 s at most).
 start_x_server() {
-  local root=$1 deadline=$((SECONDS + 30))
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1080x24 3>"$root/display" >/dev/null 2>&1 &
+  local root=$1 deadline=$((SECONDS + 30)) cookie
+  cookie=$(mcookie)
+  export XAUTHORITY=$root/xauthority
+  touch "$XAUTHORITY"
+  # the server takes every cookie of its file, whatever display it names; clients look theirs up by display
+  xauth -q add :0 MIT-MAGIC-COOKIE-1 "$cookie"
+  Xvfb -displayfd 3 -nolisten tcp -auth "$XAUTHORITY" -screen 0 1920x1080x24 3>"$root/display" >/dev/null 2>&1 &
   echo $! >>"$root/daemons"
   until [ -s "$root/display" ]; do
     ((SECONDS < deadline)) || return 1
@@ -56,6 +62,7 @@ start_x_server() {
   done
   DISPLAY=:$(head -n 1 "$root/display")
   export DISPLAY
+  xauth -q add "$DISPLAY" MIT-MAGIC-COOKIE-1 "$cookie"
 }
 
 # Inside the session: starts the keyring and runs the command; the bus's clients and the pids in
