@@ -26,19 +26,8 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The interface's build tools (vite, its React plugin, jsdom) need Node.js ^20.19.0 || >=22.12.0.
-node_version="$(node --version 2>/dev/null || true)"
-if [[ ! "$node_version" =~ ^v([0-9]+)\.([0-9]+)\. ]] ||
-  ! { (( BASH_REMATCH[1] == 20 && BASH_REMATCH[2] >= 19 )) || (( BASH_REMATCH[1] == 22 && BASH_REMATCH[2] >= 12 )) ||
-      (( BASH_REMATCH[1] > 22 )); }; then
-  cat >&2 <<EOF
-The interface's build needs Node.js 20.19 or newer (20.x from 20.19 on, 22.x from 22.12 on, or 23 and later);
-found: ${node_version:-no node}.
-Debian 12 ships only Node.js 18 (bookworm-backports has none either): install Node.js 20 or 22 from
-NodeSource's Debian repository (node_20.x or node_22.x), then run this again.
-EOF
-  exit 1
-fi
+# stops here when the Node.js on PATH is too old for the interface's build
+scripts/node_version.sh
 
 if [ ! -d web/node_modules ] || [ web/package-lock.json -nt web/node_modules/.package-lock.json ]; then
   (cd web && npm ci --no-audit --no-fund)

@@ -2,10 +2,11 @@
 # Runs a command inside a private headless desktop: Xvfb, openbox, a private D-Bus session
 # with an unlocked gnome-keyring, and private HOME/XDG folders.
 set -euo pipefail
+DAEMONS=$(dirname "$0")/daemons.sh
+. "$DAEMONS"
 T=$(mktemp -d -t kest-desktop-XXXXXX)
-# daemons of the session may still write into $T while they end: retry, and never let a failed
-# clean-up replace the command's exit status
-trap 'for _ in 1 2 3 4 5 6 7 8 9 10; do rm -rf "$T" 2>/dev/null && break; sleep 0.2; done; true' EXIT
+# the session's daemons write into $T until they end; its removal never replaces the command's exit status
+trap 'end_session "$T"' EXIT
 mkdir -p "$T/home" "$T/data" "$T/config" "$T/cache" "$T/run"
 chmod 700 "$T/run"
 export HOME=$T/home XDG_DATA_HOME=$T/data XDG_CONFIG_HOME=$T/config XDG_CACHE_HOME=$T/cache XDG_RUNTIME_DIR=$T/run
@@ -13,11 +14,9 @@ export WEBKIT_DISABLE_COMPOSITING_MODE=1 NO_AT_BRIDGE=1
 export KEST_DESKTOP_ROOT=$T
 # not exec: the EXIT trap must still run and remove $T
 status=0
-xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- sh -c '
+start_x_server "$T" || { echo "headless.sh: Xvfb did not start" >&2; exit 1; }
+dbus-run-session -- bash -c '
+  . "$1"
   openbox >/dev/null 2>&1 &
-  printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1
-  "$@"
-  status=$?
-  kill %1 2>/dev/null
-  exit $status' sh "$@" || status=$?
+  session_run "$2" "$!" "${@:3}"' bash "$DAEMONS" "$T" "$@" || status=$?
 exit "$status"

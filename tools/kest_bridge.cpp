@@ -14,8 +14,9 @@
 //   --dialog-answer PATH  the stand-in file dialog picks PATH ("cancel": the user cancels;
 //                       without the switch every dialog fails)
 //   --dialog-log FILE   the stand-in file dialog appends each request to FILE as a JSON line
-//   --hold-rename N:MS  the N-th file rename of the process waits MS milliseconds before it runs,
-//                       after writing "kest-bridge: holding rename N" to standard error
+//   --hold-rename N:FILE  the N-th file rename of the process waits until FILE exists (60 s at
+//                       most) before it runs, after writing "kest-bridge: holding rename N" to
+//                       standard error
 
 #include "auth/auth_state.hpp"
 #include "core/runtime.hpp"
@@ -27,6 +28,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <iostream>
@@ -105,19 +107,26 @@ public:
     std::optional<fakes::FaultyFiles> m_held;
 };
 
-// The real file system, with the n-th rename held for a while (a stopped process, as the other
-// processes see it).
+// The real file system, with the n-th rename held until the test releases it by creating a file
+// (a stopped process, as the other processes see it).
 void hold_rename(std::optional<fakes::FaultyFiles>& files, const std::string& value)
 {
     const auto colon = value.find(':');
+    if (colon == std::string::npos) {
+        std::cerr << "kest-bridge: --hold-rename needs N:FILE\n";
+        std::exit(2);
+    }
     const int nth = std::stoi(value.substr(0, colon));
-    const int ms = colon == std::string::npos ? 0 : std::stoi(value.substr(colon + 1));
+    const std::filesystem::path release = value.substr(colon + 1);
     files.emplace();
-    files->set_hook([&held = *files, nth, ms](fakes::Op op, const std::filesystem::path&) {
+    files->set_hook([&held = *files, nth, release](fakes::Op op, const std::filesystem::path&) {
         if (op != fakes::Op::rename || held.calls(op) != nth)
             return;
         std::cerr << "kest-bridge: holding rename " << nth << std::endl;
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        std::error_code error;
+        while (!std::filesystem::exists(release, error) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     });
 }
 

@@ -18,6 +18,42 @@ export default defineConfig([
     },
   },
   {
+    // components and hooks reach the bridge only through its context (useBridge()); its types are free
+    files: ["src/components/**/*.{ts,tsx}", "src/hooks/**/*.{ts,tsx}"],
+    // the update service is one object for the page, made once from the shell's updater
+    ignores: ["src/components/update/updates.ts", "**/*.test.{ts,tsx}"],
+    rules: {
+      "@typescript-eslint/no-restricted-imports": [
+        "error",
+        {
+          patterns: [
+            {
+              regex: "(^|/)bridge(/(?!BridgeContext$)|$)",
+              allowTypeImports: true,
+              message: "Components and hooks reach the bridge through useBridge() (bridge/BridgeContext).",
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
+    // the data core: free of React and of the bridge
+    files: ["src/logic/**/*.{ts,tsx}"],
+    ignores: ["**/*.test.{ts,tsx}"],
+    rules: {
+      "@typescript-eslint/no-restricted-imports": [
+        "error",
+        {
+          patterns: [
+            { regex: "^react(-dom)?(/|$)", message: "logic/ is free of React." },
+            { regex: "(^|/)bridge(/|$)", message: "logic/ is free of the bridge." },
+          ],
+        },
+      ],
+    },
+  },
+  {
     // tests take documents apart and put odd values into them
     files: ["**/*.test.{ts,tsx}"],
     rules: { "@typescript-eslint/no-explicit-any": "off" },

@@ -69,10 +69,10 @@ export function tmpEntries(root) {
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Waits (bounded) until `check()` holds.
-export async function until(check, { timeout = 10000, step = 10 } = {}) {
+export async function until(check, { timeout = 10000, step = 10, what = "condition" } = {}) {
   const end = Date.now() + timeout;
   while (!check()) {
-    if (Date.now() > end) throw new Error("condition not reached in time");
+    if (Date.now() > end) throw new Error(`${what} not reached within ${timeout} ms`);
     await sleep(step);
   }
 }

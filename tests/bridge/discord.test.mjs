@@ -1,7 +1,7 @@
 // The Discord presence through the real bridge, against a local IPC peer in the private runtime folder.
 // The 8 s and 10 s waits are real, so the slow cases run side by side, each in its own kest-bridge.
 import assert from "node:assert/strict";
-import { chownSync, readFileSync } from "node:fs";
+import { chownSync, readdirSync, readFileSync, readlinkSync } from "node:fs";
 import { join } from "node:path";
 import { describe, it } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
@@ -100,6 +100,40 @@ async function assertClearedAndRetried(env, first, index, since) {
   await assertRetryAfterPause(env, first);
 }
 
+// The sockets that process `pid` holds open.
+function socketsOf(pid) {
+  return readdirSync(`/proc/${pid}/fd`).flatMap((fd) => {
+    try {
+      const target = readlinkSync(`/proc/${pid}/fd/${fd}`);
+      return target.startsWith("socket:") ? [target] : [];
+    } catch {
+      return [];
+    }
+  });
+}
+
+// Waits until `check()` holds, polling; fails after `timeoutMs`.
+async function until(check, what, timeoutMs = 10000) {
+  const end = Date.now() + timeoutMs;
+  while (!check()) {
+    assert.ok(Date.now() < end, `${what} did not come within ${timeoutMs} ms`);
+    await sleep(20);
+  }
+}
+
+// The peer reads nothing and has sent more pings than the pipes take: once the launcher stops
+// taking them, stuck writing a pong, the part of them left in the peer's buffer stays the same.
+async function stuckWritingPongs(socket) {
+  let last = socket.writableLength;
+  let still = 0;
+  await until(() => {
+    const now = socket.writableLength;
+    still = now > 0 && now === last ? still + 1 : 0;
+    last = now;
+    return still >= 15;
+  }, "the launcher stuck writing a pong");
+}
+
 // Acknowledges the first connection's request with the nonce in upper case.
 async function acknowledgeAnotherNonce(conn) {
   if (conn.index > 0 || !(await conn.frame(0))) return;
@@ -114,6 +148,7 @@ describe("Discord presence", { concurrency: true }, () => {
       assert.equal(await env.status(), "disabled");
       assert.deepEqual(await env.bridge.call("set_discord_presence", { enabled: false }), { ok: null });
       assert.equal(await env.status(), "disabled");
+      // no connection may come within this pause
       await sleep(1500);
       assert.equal(env.peer.connections.length, 0);
     }));
@@ -152,6 +187,7 @@ describe("Discord presence", { concurrency: true }, () => {
       assert.ok(Number.isInteger(args.activity.timestamps.start));
       assert.ok(Math.abs(args.activity.timestamps.start - env.startedAt / 1000) <= 2, "start time is the launcher's start");
 
+      // no acknowledgement yet: the status must not change within this pause
       await sleep(200);
       assert.equal(await env.status(), "waiting");
       conn.acknowledge(request);
@@ -174,6 +210,7 @@ describe("Discord presence", { concurrency: true }, () => {
       await conn.ended;
       assert.equal(conn.frames.length, 4);
 
+      // no new connection may come within this pause
       await sleep(1000);
       assert.equal(env.peer.connections.length, 1);
       assert.equal(await env.status(), "disabled");
@@ -202,6 +239,7 @@ describe("Discord presence", { concurrency: true }, () => {
         assert.match((await env.bridge.call("set_discord_presence", args)).err, ARGUMENT_ERROR);
         assert.equal(await env.status(), "disabled");
       }
+      // no connection may come within this pause
       await sleep(300);
       assert.equal(env.peer.connections.length, 0);
 
@@ -214,6 +252,7 @@ describe("Discord presence", { concurrency: true }, () => {
       }
       // Switching on again stores nothing and leaves the session alone.
       await switchOn(env.bridge);
+      // nothing may change within this pause
       await sleep(300);
       assert.equal(await env.status(), "connected");
       assert.equal(conn.frames.length, 2);
@@ -243,6 +282,7 @@ describe("Discord presence", { concurrency: true }, () => {
       await switchOn(env.bridge);
       const first = await env.peer.connection(0);
       const request = await first.frame(1);
+      // the wrong nonce must not count within this pause
       await sleep(1000);
       assert.equal(await env.status(), "waiting");
       await assertClearedAndRetried(env, first, 2, request.at);
@@ -260,17 +300,16 @@ describe("Discord presence", { concurrency: true }, () => {
       const first = await connectedSession(env);
       // The peer stops reading and its pings fill the pipe with pongs, so the launcher's clearing
       // request cannot go out and the on below lands while the launcher is still busy with the off.
+      const sockets = socketsOf(env.bridge.child.pid);
       first.socket.pause();
-      for (let i = 0; i < 8; i++) first.send(OP.ping, Buffer.alloc(65536, 0x20));
-      await sleep(300);
+      for (let i = 0; i < 32; i++) first.send(OP.ping, Buffer.alloc(65536, 0x20));
+      await stuckWritingPongs(first.socket);
       const offAt = Date.now();
-      env.bridge.send("set_discord_presence", { enabled: false });
-      await sleep(200);
-      env.bridge.send("set_discord_presence", { enabled: true });
-      assert.deepEqual(await env.bridge.nextReply(), { ok: null });
-      assert.deepEqual(await env.bridge.nextReply(), { ok: null });
-      // Reading again only after the 500 ms that the clearing request is given.
-      await sleep(800 - (Date.now() - offAt));
+      assert.deepEqual(await env.bridge.call("set_discord_presence", { enabled: false }), { ok: null });
+      assert.deepEqual(await env.bridge.call("set_discord_presence", { enabled: true }), { ok: null });
+      // Reading again only once the launcher has given the clearing request up and closed the pipe.
+      await until(() => socketsOf(env.bridge.child.pid).length < sockets.length, "the pipe closed");
+      assert.ok(Date.now() - offAt >= 450, `the clearing request given up ${Date.now() - offAt} ms after the off`);
       first.socket.resume();
       await first.ended;
       assert.ok(first.frames.slice(2).every((frame) => frame.op === OP.pong), "no clearing request got through");

@@ -50,7 +50,7 @@ describe("get_game_manifest", () => {
     { name: "status 500", reply: json(500, "oops"), result: { err: "Die Minecraft-Versionsliste konnte nicht geladen werden." } },
     { name: "a body that is not JSON", reply: json(200, "<html>"), result: { err: "Ungültige Minecraft-Versionsliste." } },
     { name: "an empty body", reply: json(200, ""), result: { err: "Ungültige Minecraft-Versionsliste." } },
-    { name: "a body cut short", reply: (req, res) => { res.writeHead(200, { "content-length": "100" }); res.write('{"a":'); setTimeout(() => req.socket.destroy(), 20); }, result: { err: "Ungültige Minecraft-Versionsliste." } },
+    { name: "a body cut short", reply: (req, res) => { res.writeHead(200, { "content-length": "100" }); res.write('{"a":', () => req.socket.destroy()); }, result: { err: "Ungültige Minecraft-Versionsliste." } },
     { name: "ten redirects, followed", reply: (req, res) => res.writeHead(301, { location: "/hop/1/10" }).end(), result: { ok: { hops: 10 } } },
     { name: "eleven redirects, one too many", reply: (req, res) => res.writeHead(301, { location: "/hop/1/11" }).end(), result: { err: UNREACHABLE } },
     { name: "a connection closed without a reply", reply: (req) => req.socket.destroy(), result: { err: UNREACHABLE } },

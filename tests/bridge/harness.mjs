@@ -1,6 +1,6 @@
 // Drives build/kest-bridge: one JSON call per line in, one reply or event per line out.
 import { spawn } from "node:child_process";
-import { mkdtempSync, mkdirSync, readFileSync, realpathSync, rmSync } from "node:fs";
+import { mkdtempSync, mkdirSync, readFileSync, realpathSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, dirname } from "node:path";
 import { createInterface } from "node:readline";
@@ -89,4 +89,15 @@ export async function withBridge({ args = [], env = {}, prepare } = {}, body) {
   } finally {
     home.cleanup();
   }
+}
+
+// True while process `pid` waits for the advisory lock (flock) on `path`: a blocked request in /proc/locks.
+export function waitsForLock(pid, path) {
+  const inode = statSync(path).ino;
+  return readFileSync("/proc/locks", "utf8")
+    .split("\n")
+    .some((line) => {
+      const request = /^\d+: -> FLOCK\s+\S+\s+\S+\s+(\d+)\s+[0-9a-f]+:[0-9a-f]+:(\d+)\s/.exec(line);
+      return request !== null && Number(request[1]) === pid && Number(request[2]) === inode;
+    });
 }

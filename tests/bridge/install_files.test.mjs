@@ -4,6 +4,7 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { freshBridgePerTest, INSTANCE_ID, instanceDir, sleep, snapshotTree, tmpEntries, until, writeFiles } from "./content_fixtures.mjs";
 import { patternSha512, sendPattern, sha512, startHttpsServer, transportArgs } from "./https_services.mjs";
+import { USER_AGENT } from "./harness.mjs";
 
 const CDN = "https://cdn.modrinth.com";
 const MiB = 1024 * 1024;
@@ -40,10 +41,11 @@ describe("install_files", () => {
     const first = "first file body";
     const second = Buffer.from("second, sent chunked in two parts");
     routes["/a"] = fixed(first);
+    // the rest only once the first part's event came: two chunks, not one
     routes["/b"] = async (req, res) => {
       res.writeHead(200, { "content-type": "application/octet-stream" });
       res.write(second.subarray(0, 10));
-      await sleep(50);
+      await until(() => current.bridge.events.some((e) => e.payload.index === 1), { what: "the first part's event" });
       res.end(second.subarray(10));
     };
     const before = server.log.length;
@@ -63,7 +65,7 @@ describe("install_files", () => {
     const requests = server.log.slice(before);
     assert.deepEqual(requests.map((r) => [r.method, r.path]), [["GET", "/a"], ["GET", "/b"]]);
     for (const request of requests) {
-      assert.equal(request.headers["user-agent"], "KestClient/0.4.4");
+      assert.equal(request.headers["user-agent"], USER_AGENT);
       assert.equal(request.headers.host, "cdn.modrinth.com");
     }
   });
@@ -76,11 +78,15 @@ describe("install_files", () => {
   });
 
   it("sends another event once 200 ms have passed, none at the end", async () => {
+    // each part once the last one's event came and more than the 200 ms have passed since
+    const events = (count) => until(() => current.bridge.events.length >= count, { what: `${count} events` });
     routes["/slow"] = async (req, res) => {
       res.writeHead(200, { "content-length": "9" });
       res.write("abc");
+      await events(1);
       await sleep(400);
       res.write("def");
+      await events(2);
       await sleep(400);
       res.end("ghi");
     };
@@ -160,7 +166,7 @@ describe("install_files", () => {
       routes["/short"] = async (req, res) => {
         res.writeHead(200, { "content-length": String(200 * MiB) });
         res.write("only this");
-        await sleep(20);
+        await until(() => current.bridge.events.length > 0, { what: "the part's event" });
         req.socket.destroy();
       };
       const reply = await install([{ path: "mods/s.jar", url: `${CDN}/short`, sha512: "0".repeat(128) }]);

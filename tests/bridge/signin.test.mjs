@@ -213,7 +213,8 @@ describe("cancel, a new begin and complete", () => {
       assert.equal(page.status, 200);
       await arrived;
       const cancelled = bridge.call("cancel_microsoft_login");
-      await new Promise((resolve) => setTimeout(resolve, 200));
+      // the cancel answers at once, while the token request is held: the first reply is its
+      await Promise.race([completed, cancelled]);
       releaseToken();
       assert.deepEqual(await replies(completed, cancelled), sorted({ ok: null }, { err: CANCELLED }));
       assert.equal(services.of("texture").length, 1);
@@ -242,8 +243,9 @@ describe("cancel, a new begin and complete", () => {
       assert.deepEqual(await bridge.call("complete_microsoft_login"), { err: NONE_PENDING });
       const { completed } = await beginAndComplete(bridge);
       const second = bridge.call("complete_microsoft_login");
-      // the second waits for the sign-in lock; give it time to queue there
-      await new Promise((resolve) => setTimeout(resolve, 300));
+      // the second waits for the sign-in lock: no reply while the first waits for the page
+      const quiet = Symbol("no reply");
+      assert.equal(await Promise.race([completed, second, new Promise((resolve) => setTimeout(resolve, 500, quiet))]), quiet);
       assert.deepEqual(await replies(completed, second, bridge.call("cancel_microsoft_login")),
         sorted({ ok: null }, { err: CANCELLED }, { err: NONE_PENDING }));
     });

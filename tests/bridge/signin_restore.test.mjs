@@ -74,7 +74,8 @@ describe("restore_account", () => {
       const restoring = bridge.call("restore_account");
       await xboxArrived;
       const signingOut = bridge.call("sign_out");
-      await new Promise((resolve) => setTimeout(resolve, 200));
+      // the sign-out answers at once, while the restore's request is held: the first reply is its
+      await Promise.race([restoring, signingOut]);
       release();
       const replies = (await Promise.all([restoring, signingOut])).map((reply) => JSON.stringify(reply));
       assert.deepEqual(replies, ['{"ok":null}', '{"ok":null}']);

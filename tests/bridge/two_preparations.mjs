@@ -9,7 +9,7 @@ import { createHash } from "node:crypto";
 import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, it } from "node:test";
-import { makeHome, ROOT, startBridge } from "./harness.mjs";
+import { makeHome, ROOT, startBridge, waitsForLock } from "./harness.mjs";
 import { INSTANCE_ID, instanceDir, tmpEntries, until, writeFiles } from "./content_fixtures.mjs";
 import { sha512 } from "./https_services.mjs";
 import { endStandIn, installStandIn } from "./prism_fixtures.mjs";
@@ -117,8 +117,10 @@ export function describeTwoPreparations() {
       const home = makeHome();
       installStandIn(home);
       mkdirSync(instanceDir(home), { recursive: true });
-      // the first one's eighth rename lies in the middle of the update's commit
-      const bridges = bridgesOf(home, 2, (i) => (i === 0 ? ["--hold-rename", "8:1500"] : []));
+      // the first one's eighth rename lies in the middle of the update's commit; it goes on once
+      // the test creates `release`
+      const release = join(home.root, "release-rename");
+      const bridges = bridgesOf(home, 2, (i) => (i === 0 ? ["--hold-rename", `8:${release}`] : []));
       try {
         storeVersion(home, 0);
         const first = await bridges[1].call("launch_with_prism", { instanceId: INSTANCE_ID });
@@ -126,8 +128,11 @@ export function describeTwoPreparations() {
         await standInsGone(bridges, [{}, first]);
         storeVersion(home, 1);
         bridges[0].send("launch_with_prism", { instanceId: INSTANCE_ID });
-        await until(() => bridges[0].stderr().includes("holding rename 8"));
+        await until(() => bridges[0].stderr().includes("holding rename 8"), { what: "the first preparation held" });
         bridges[1].send("launch_with_prism", { instanceId: INSTANCE_ID });
+        const lock = join(home.dataDir, "operation.lock");
+        await until(() => waitsForLock(bridges[1].child.pid, lock), { what: "the second preparation waiting for the first" });
+        writeFileSync(release, "");
         const replies = [await bridges[0].nextReply(), await bridges[1].nextReply()];
         assert.equal(replies[0].ok?.instanceId, FOLDER, JSON.stringify(replies[0]));
         assert.ok(replies[1].ok?.instanceId === FOLDER || replies[1].err === RUNNING, JSON.stringify(replies[1]));

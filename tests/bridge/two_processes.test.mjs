@@ -3,11 +3,11 @@
 // a mix, also with the first process held before a rename of its commit. (The same for
 // launch_with_prism runs in prism.test.mjs: two_preparations.mjs.)
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
+import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { makeHome } from "./harness.mjs";
-import { INSTANCE_ID, instanceDir, sleep, tmpEntries, until } from "./content_fixtures.mjs";
+import { INSTANCE_ID, instanceDir, tmpEntries, until } from "./content_fixtures.mjs";
 import { sha512, startHttpsServer, transportArgs } from "./https_services.mjs";
 import { bridgesOf } from "./two_preparations.mjs";
 
@@ -15,12 +15,17 @@ const BUSY = "Ein Download läuft bereits.";
 
 let server;
 const routes = {};
+// In a held round the round's first request waits until the other process has replied: the job
+// that got it runs while the other one is sent.
+let held = null;
 before(async () => {
   server = await startHttpsServer(async (req, res) => {
     const body = routes[req.url];
     if (body === undefined) return res.writeHead(404).end();
-    // long enough for the two jobs to overlap
-    await sleep(15);
+    if (held && !held.taken) {
+      held.taken = true;
+      await held.replies[req.url.startsWith("/a/") ? 1 : 0];
+    }
     res.writeHead(200, { "content-length": String(Buffer.byteLength(body)) }).end(body);
   });
 });
@@ -52,34 +57,36 @@ describe("two launcher processes", { concurrency: false }, () => {
     const home = makeHome();
     const bridges = bridgesOf(home, 2, () => transportArgs(server));
     try {
-      let overlapped = 0;
+      // every other round is held, so that the two jobs overlap there; the others run as they come
       for (let round = 1; round <= 50; round++) {
         bridges[0].send("install_files", job("a", round));
         bridges[1].send("install_files", job("b", round));
-        const replies = await Promise.all(bridges.map((bridge) => bridge.nextReply()));
+        const pending = bridges.map((bridge) => bridge.nextReply());
+        held = round % 2 ? { taken: false, replies: pending } : null;
+        const replies = await Promise.all(pending);
         for (const reply of replies) assert.ok(reply.ok === null || reply.err === BUSY, `round ${round}: ${JSON.stringify(reply)}`);
         const done = replies.filter((reply) => "ok" in reply);
         assert.ok(done.length >= 1, `round ${round}: no job ran`);
+        if (held) assert.equal(done.length, 1, `held round ${round}: both jobs ran`);
         const winner = installedBy(home, round);
-        if (done.length === 1) {
-          overlapped++;
-          assert.equal(winner, "ok" in replies[0] ? "a" : "b");
-        }
+        if (done.length === 1) assert.equal(winner, "ok" in replies[0] ? "a" : "b");
       }
-      // the two jobs ran at the same time in some rounds at least
-      assert.ok(overlapped > 0);
     } finally {
+      held = null;
       await Promise.all(bridges.map((bridge) => bridge.close()));
       home.cleanup();
     }
   });
   it("a download held before a rename of its commit makes the other process's job busy", async () => {
     const home = makeHome();
-    const bridges = bridgesOf(home, 2, (i) => [...transportArgs(server), ...(i === 0 ? ["--hold-rename", "2:1000"] : [])]);
+    // the first process goes on with its commit once the test creates `release`
+    const release = join(home.root, "release-rename");
+    const bridges = bridgesOf(home, 2, (i) => [...transportArgs(server), ...(i === 0 ? ["--hold-rename", `2:${release}`] : [])]);
     try {
       bridges[0].send("install_files", job("a", 0));
-      await until(() => bridges[0].stderr().includes("holding rename 2"));
+      await until(() => bridges[0].stderr().includes("holding rename 2"), { what: "the first job held" });
       assert.deepEqual(await bridges[1].call("install_files", job("b", 0)), { err: BUSY });
+      writeFileSync(release, "");
       assert.deepEqual(await bridges[0].nextReply(), { ok: null });
       assert.equal(installedBy(home, 0), "a");
       // and once it has ended, the other process's job gets through

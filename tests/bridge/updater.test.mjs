@@ -134,8 +134,7 @@ describe("updater", () => {
       signature: () => sign(pkg),
       package: (req, res) => {
         res.writeHead(200, { "content-length": pkg.length });
-        res.write(pkg.subarray(0, 300 * 1024));
-        setTimeout(() => req.socket.destroy(), 20);
+        res.write(pkg.subarray(0, 300 * 1024), () => req.socket.destroy());
       },
       error: "Das Update konnte nicht heruntergeladen werden.",
     },

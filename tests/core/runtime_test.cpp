@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <future>
+#include <memory>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -15,29 +16,39 @@ namespace {
 
 struct NotAnException {};
 
-asio::awaitable<void> await_blocking(std::function<Result<int>()> work, std::promise<Result<int>>* out)
+using Promise = std::shared_ptr<std::promise<Result<int>>>;
+
+asio::awaitable<void> await_blocking(std::function<Result<int>()> work, Promise out)
 {
     out->set_value(co_await core::run_blocking(std::move(work)));
+}
+
+// The promised result; a failed test instead of a hang when it does not come within 10 s (the
+// promise is shared, so a late result has somewhere to go).
+Result<int> within_10s(const Promise& out)
+{
+    auto result = out->get_future();
+    if (result.wait_for(10s) != std::future_status::ready) {
+        ADD_FAILURE() << "no result within 10 s";
+        return fail("no result within 10 s");
+    }
+    return result.get();
 }
 
 // The result of `work` run through run_blocking from a task of the runtime.
 Result<int> awaited(std::function<Result<int>()> work)
 {
-    std::promise<Result<int>> out;
-    auto result = out.get_future();
-    asio::co_spawn(core::runtime().io(), await_blocking(std::move(work), &out), [](std::exception_ptr) {});
-    EXPECT_EQ(result.wait_for(10s), std::future_status::ready);
-    return result.get();
+    const auto out = std::make_shared<std::promise<Result<int>>>();
+    asio::co_spawn(core::runtime().io(), await_blocking(std::move(work), out), [](std::exception_ptr) {});
+    return within_10s(out);
 }
 
 // The result of `work` run through post_blocking.
 Result<int> posted(std::function<Result<int>()> work)
 {
-    std::promise<Result<int>> out;
-    auto result = out.get_future();
-    core::post_blocking(std::move(work), [&out](Result<int> value) { out.set_value(std::move(value)); });
-    EXPECT_EQ(result.wait_for(10s), std::future_status::ready);
-    return result.get();
+    const auto out = std::make_shared<std::promise<Result<int>>>();
+    core::post_blocking(std::move(work), [out](Result<int> value) { out->set_value(std::move(value)); });
+    return within_10s(out);
 }
 
 }  // namespace

@@ -2,13 +2,13 @@
 // leaves no stale pixels behind closed dialogs and notices; with one, the glass setting lets the
 // desktop show through; the window follows a compositor that starts or stops while it is up.
 import assert from "node:assert/strict";
-import { execFileSync, spawn } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { describe, it } from "node:test";
 import { makeHome } from "../bridge/harness.mjs";
-import { instanceRecord, screenPixel, screenRegion, sleep, startLauncher, waitFor } from "./webdriver.mjs";
+import { instanceRecord, painted, screenPixel, screenRegion, screenSettled, startCompositor, startLauncher, waitFor } from "./webdriver.mjs";
 
 const SHOTS = process.env.KEST_SHOTS ?? join(tmpdir(), "kest-shots");
 mkdirSync(SHOTS, { recursive: true });
@@ -46,10 +46,12 @@ async function openWorkspace({ glass, instances = [NORDWELT] }) {
   return { launcher, close };
 }
 
-// Until no transition or animation runs, then a moment for the paint to reach the screen.
+// Until no transition or animation runs and the paint has reached the screen, where the checks look:
+// the main area and what opens over it (the profile's figure beside it moves on its own).
 async function settle(launcher) {
   await waitFor(() => launcher.execute("return document.getAnimations().length === 0"), { what: "animations to end" });
-  await sleep(400);
+  await painted(launcher);
+  await screenSettled(await elementRect(launcher, ".main-content"));
 }
 
 // The screen rectangle of the window's inside.
@@ -124,21 +126,12 @@ function paintDesktop() {
 }
 
 // The view blends translucent paint over the pixels it already holds and starts afresh only at a
-// new size; a resize shows what the current backdrop lets through.
+// new size; a resize there and back shows what the current backdrop lets through.
 async function repaintAfresh(launcher) {
   const { width, height } = await launcher.rect();
   await launcher.setRect({ width: width - 40, height: height - 40 });
+  await launcher.setRect({ width, height });
   await settle(launcher);
-}
-
-function startCompositor() {
-  const compositor = spawn("xcompmgr", [], { stdio: "ignore" });
-  return {
-    stop: async () => {
-      compositor.kill();
-      await new Promise((resolve) => (compositor.exitCode !== null ? resolve() : compositor.once("exit", resolve)));
-    },
-  };
 }
 
 describe("the window without a compositing manager", () => {
@@ -184,7 +177,7 @@ describe("the window without a compositing manager", () => {
 describe("the window over a compositing manager", () => {
   it("lets the desktop show through the frame at glass 0 and not at glass 100", async () => {
     paintDesktop();
-    const compositor = startCompositor();
+    const compositor = await startCompositor();
     try {
       for (const [glass, expected] of [
         [0, DESKTOP],
@@ -213,11 +206,16 @@ describe("the window over a compositing manager", () => {
     try {
       let [x, y] = await framePoint(launcher);
       assert.ok(near(screenPixel(x, y), FRAME), `before ${screenPixel(x, y)}`);
-      compositor = startCompositor();
-      await sleep(1000);
-      await repaintAfresh(launcher);
-      [x, y] = await framePoint(launcher);
-      assert.ok(near(screenPixel(x, y), DESKTOP), `see-through frame: ${screenPixel(x, y)}`);
+      compositor = await startCompositor();
+      // the window turns see-through once it has seen the compositor come
+      await waitFor(
+        async () => {
+          await repaintAfresh(launcher);
+          [x, y] = await framePoint(launcher);
+          return near(screenPixel(x, y), DESKTOP);
+        },
+        { timeout: 15000, what: "a see-through frame" },
+      );
       await compositor.stop();
       compositor = undefined;
       await waitFor(() => near(screenPixel(x, y), FRAME), { what: "the opaque frame again" });

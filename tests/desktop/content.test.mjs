@@ -130,7 +130,7 @@ describe("installing in the window from the local CDN stand-in", () => {
   let launcher, root, cdn;
   before(async () => {
     root = mkdtempSync(join(tmpdir(), "kest-install-"));
-    // the body streams in 12 pieces over about 1.2 s
+    // the body streams in 12 pieces over about 1.2 s, longer than the 200 ms between progress events
     cdn = await startHttpsServer(async (req, res) => {
       res.writeHead(200, { "content-type": "application/java-archive", "content-length": String(LENGTH) });
       for (const chunk of patternChunks(LENGTH, 256 * 1024)) {

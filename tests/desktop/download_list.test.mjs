@@ -9,7 +9,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { patternChunks, patternSha512, startHttpsServer, testCertificates } from "../bridge/https_services.mjs";
-import { instanceRecord, sleep, startLauncher, waitFor } from "./webdriver.mjs";
+import { instanceRecord, painted, startLauncher, waitFor } from "./webdriver.mjs";
 
 const SHOTS = process.env.KEST_SHOTS ?? join(tmpdir(), "kest-shots");
 mkdirSync(SHOTS, { recursive: true });
@@ -120,7 +120,7 @@ describe("the file list of a download job", () => {
         await run(`[...document.querySelectorAll(".download-job")].find((j) => j.querySelector("strong").textContent.endsWith(arguments[0]))
           .scrollIntoView({ block: "center" })`, `${count} Dateien`);
         // the X server's picture: WebDriver's screenshot stalls here now and then
-        await sleep(300);
+        await painted(launcher);
         execFileSync("import", ["-window", "root", join(SHOTS, `downloads-${count}-files-${width}x${height}.png`)]);
       }
     }

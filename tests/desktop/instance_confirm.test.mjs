@@ -43,7 +43,7 @@ describe("instance page and confirmation in the window", () => {
         assert.deepEqual(await heroes(), [next]);
       }
       // after the entry animation as well
-      await new Promise((resolve) => setTimeout(resolve, 500));
+      await waitFor(() => run("return document.getAnimations().length === 0"), { what: "the entry animation to end" });
       assert.deepEqual(await heroes(), ["Drei"]);
       writeFileSync(join(SHOTS, `instance-${width}x${height}.png`), await launcher.screenshot());
 

@@ -5,7 +5,7 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { describe, it } from "node:test";
 import { join } from "node:path";
 import { makeHome } from "../bridge/harness.mjs";
-import { instanceRecord, sleep, startLauncher, waitFor } from "./webdriver.mjs";
+import { instanceRecord, startLauncher, waitFor } from "./webdriver.mjs";
 
 const DAMAGED =
   "Die gespeicherten Daten sind beschädigt oder stammen aus einer anderen Version. Sie wurden nicht überschrieben.";
@@ -80,21 +80,19 @@ describe("the interface in the window", () => {
     try {
       await waitFor(async () => (await text(launcher, ".login-screen")) !== null, { timeout: 15000, what: "sign-in layout" });
       const maximized = async () => (await launcher.invoke("plugin:window|is_maximized")).ok;
-      // at a point of the page, 24 px down: inside the 48 px bar
-      const doubleClick = async (x) => {
+      // at a point of the page, 24 px down: inside the 48 px bar; the window ends in `wanted`
+      const doubleClick = async (x, wanted, what) => {
         const click = [{ type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }];
         await launcher.actions([
           { type: "pointer", id: "mouse", parameters: { pointerType: "mouse" },
             actions: [{ type: "pointerMove", duration: 0, origin: "viewport", x, y: 24 }, ...click, ...click] },
         ]);
-        await sleep(500);
+        await waitFor(async () => (await maximized()) === wanted, { what });
       };
       const brand = await launcher.execute("const r = document.querySelector('.brand strong').getBoundingClientRect(); return Math.round(r.x + r.width / 2);");
       assert.equal(await maximized(), false);
-      await doubleClick(700);
-      assert.equal(await maximized(), true, "empty middle of the bar");
-      await doubleClick(brand);
-      assert.equal(await maximized(), false, "the brand passes the press to the bar");
+      await doubleClick(700, true, "maximised by the empty middle of the bar");
+      await doubleClick(brand, false, "restored by the brand, which passes the press to the bar");
       assert.equal(await launcher.execute("return document.querySelector('.login-screen') !== null"), true);
     } finally {
       await launcher.close();

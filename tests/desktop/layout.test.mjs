@@ -10,7 +10,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { patternChunks, patternSha512, startHttpsServer, testCertificates } from "../bridge/https_services.mjs";
-import { BUILD, instanceRecord, sleep, startLauncher, waitFor } from "./webdriver.mjs";
+import { BUILD, instanceRecord, startLauncher, waitFor } from "./webdriver.mjs";
 
 const SHOTS = process.env.KEST_SHOTS ?? join(tmpdir(), "kest-shots");
 mkdirSync(SHOTS, { recursive: true });

@@ -6,7 +6,7 @@ import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync 
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { BUILD, sleep, startLauncher, waitFor } from "./webdriver.mjs";
+import { BUILD, screenSettled, startLauncher, viewable, waitFor, windowGeometry } from "./webdriver.mjs";
 
 const TITLE = "Prism Launcher auswählen";
 
@@ -19,6 +19,14 @@ function dialogWindow() {
 }
 
 const xdotool = (...args) => execFileSync("xdotool", args);
+
+// The dialog once it is shown and has the keyboard: keys typed then reach it in order.
+async function activeDialog() {
+  const id = await waitFor(dialogWindow, { timeout: 10000, what: "the file dialog" });
+  await waitFor(() => viewable(id), { what: "the file dialog shown" });
+  xdotool("windowactivate", "--sync", id);
+  return id;
+}
 
 describe("choose_prism", () => {
   let launcher, root, data;
@@ -37,9 +45,7 @@ describe("choose_prism", () => {
 
   it("answers null when the dialog is cancelled", async () => {
     const reply = launcher.invoke("choose_prism");
-    const id = await waitFor(dialogWindow, { timeout: 10000, what: "the file dialog" });
-    await sleep(300);
-    xdotool("windowactivate", "--sync", id);
+    await activeDialog();
     xdotool("key", "--clearmodifiers", "Escape");
     assert.deepEqual(await reply, { ok: null });
     await waitFor(() => !dialogWindow(), { what: "the dialog to close" });
@@ -49,13 +55,13 @@ describe("choose_prism", () => {
   it("stores a picked executable", async () => {
     const path = join(root, "tools", "prismlauncher");
     const reply = launcher.invoke("choose_prism");
-    const id = await waitFor(dialogWindow, { timeout: 10000, what: "the file dialog" });
-    await sleep(300);
-    xdotool("windowactivate", "--sync", id);
+    const id = await activeDialog();
+    // each step once the dialog has drawn what the last one changed: the location entry, then the
+    // path in it with the entry's completion
     xdotool("key", "--clearmodifiers", "ctrl+l");
-    await sleep(200);
+    await screenSettled(windowGeometry(id));
     xdotool("type", "--delay", "5", path);
-    await sleep(200);
+    await screenSettled(windowGeometry(id));
     xdotool("key", "--clearmodifiers", "Return");
     assert.deepEqual(await reply, { ok: path });
     assert.equal(readFileSync(join(data, "app.lumoclient.launcher", "prism-path.json"), "utf8"), JSON.stringify({ executable: path }));

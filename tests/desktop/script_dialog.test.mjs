@@ -6,7 +6,7 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { tmpdir } from "node:os";
 import { mkdirSync } from "node:fs";
-import { sleep, startLauncher, waitFor } from "./webdriver.mjs";
+import { screenSettled, startLauncher, viewable, waitFor, windowGeometry } from "./webdriver.mjs";
 
 const SHOTS = process.env.KEST_SHOTS ?? join(tmpdir(), "kest-shots");
 mkdirSync(SHOTS, { recursive: true });
@@ -31,8 +31,11 @@ describe("script dialogs of the page", () => {
     const dialog = await waitFor(() => windowsNamed("Kest Client").find((id) => id !== main), { what: "script dialog" });
     assert.equal(Number(transientFor(dialog)), Number(main), "modal to the main window");
     assert.match(run("xprop", "-id", dialog, "_NET_WM_STATE"), /_NET_WM_STATE_MODAL/);
-    await sleep(300);
-    if (shot) execFileSync("import", ["-window", "root", join(SHOTS, shot)]);
+    await waitFor(() => viewable(dialog), { what: "the script dialog shown" });
+    if (shot) {
+      await screenSettled(windowGeometry(dialog));
+      execFileSync("import", ["-window", "root", join(SHOTS, shot)]);
+    }
     run("xdotool", "windowactivate", "--sync", dialog);
     for (const key of keys) run("xdotool", key.length === 1 ? "type" : "key", key);
     await waitFor(() => windowsNamed("Kest Client").length === 1, { what: "dialog to close" });

@@ -6,7 +6,7 @@ import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { startLauncher, waitFor } from "./webdriver.mjs";
+import { painted, screenSettled, startLauncher, waitFor } from "./webdriver.mjs";
 
 // pictures for looking at the screen; kept out of the repository
 const SHOTS = process.env.KEST_SHOTS ?? join(tmpdir(), "kest-shots");
@@ -40,18 +40,23 @@ async function launcherWith(document, env = {}) {
   return launcher;
 }
 
-// The stage's pixels on the X screen.
-async function stageShot(launcher, name) {
+// The stage's rectangle on the X screen.
+async function stageArea(launcher) {
   const rect = await launcher.rect();
   const stage = await launcher.execute(
     "const r = document.querySelector('.skin-stage').getBoundingClientRect(); return { x: r.x, y: r.y, width: r.width, height: r.height }",
   );
-  const path = join(SHOTS, name);
-  const crop = `${Math.round(stage.width)}x${Math.round(stage.height)}+${Math.round(rect.x + stage.x)}+${Math.round(rect.y + stage.y)}`;
-  execFileSync("import", ["-window", "root", "-crop", crop, path]);
+  return { x: Math.round(rect.x + stage.x), y: Math.round(rect.y + stage.y), width: Math.round(stage.width), height: Math.round(stage.height) };
+}
+
+// The stage's pixels on the X screen, kept as `name` when given.
+async function stageShot(launcher, name) {
+  const { x, y, width, height } = await stageArea(launcher);
+  const picture = execFileSync("import", ["-window", "root", "-crop", `${width}x${height}+${x}+${y}`, "png:-"], { maxBuffer: 64 * 1024 * 1024 });
+  if (name) writeFileSync(join(SHOTS, name), picture);
   // distinct colours in the picture: a drawn figure has many, an empty stage few
-  const colours = Number(execFileSync("identify", ["-format", "%k", path], { encoding: "utf8" }));
-  return { path, colours };
+  const colours = Number(execFileSync("identify", ["-format", "%k", "-"], { input: picture, encoding: "utf8" }));
+  return { colours };
 }
 
 // The stage once the viewer has set up: the 3D view when the page has WebGL, else the fallback.
@@ -62,13 +67,16 @@ async function stageSettled(launcher, t) {
     async () => launcher.execute("const c = document.querySelector('.skin-canvas'); return c.height !== 150 || !!document.querySelector('.skin-fallback')"),
     { timeout: 10000, what: "3D view" },
   );
-  await new Promise((resolve) => setTimeout(resolve, 1500));
   const webgl = await launcher.execute("const c = document.createElement('canvas'); return !!(c.getContext('webgl2') ?? c.getContext('webgl'))");
   const fallback = await launcher.execute("return document.querySelector('.skin-fallback')?.textContent ?? null");
   const hidden = await launcher.execute("return document.querySelector('.skin-canvas').hidden");
   if (webgl) {
     assert.equal(fallback, null, "the page has WebGL, yet the stage shows the fallback");
     assert.equal(hidden, false, "the page has WebGL, yet the canvas is hidden");
+    await launcher.execute(COUNT_DRAWS);
+    // the figure is on the screen, and the viewer has stopped drawing
+    await waitFor(async () => (await stageShot(launcher)).colours > 40, { timeout: 10000, what: "the figure on the stage" });
+    await drawsStill(launcher);
     return true;
   }
   // this view has no WebGL: the fallback must stand in for the canvas
@@ -147,8 +155,9 @@ describe("skin stage with a cape", () => {
   });
 });
 
-// WebGL draw calls of the page from now on, counted on the context prototypes.
+// WebGL draw calls of the page from now on, counted on the context prototypes (once per page).
 const COUNT_DRAWS = `
+  if (window.__draws !== undefined) return null;
   window.__draws = 0;
   for (const context of [WebGLRenderingContext, WebGL2RenderingContext])
     for (const name of ["drawElements", "drawArrays"]) {
@@ -158,6 +167,28 @@ const COUNT_DRAWS = `
   return null;`;
 const draws = (launcher) => launcher.execute("return window.__draws");
 
+// Waits until the page has drawn nothing for 300 ms: the frames that were due are drawn.
+async function drawsStill(launcher) {
+  let last = await draws(launcher);
+  let still = 0;
+  await waitFor(
+    async () => {
+      const now = await draws(launcher);
+      still = now === last ? still + 1 : 0;
+      last = now;
+      return still >= 6;
+    },
+    { timeout: 10000, what: "the stage to stop drawing" },
+  );
+}
+
+// Presses a key on the focused canvas and waits until the page has drawn the frame it causes.
+async function keyDrawn(launcher, value) {
+  const before = await draws(launcher);
+  await launcher.actions([{ type: "key", id: "keys", actions: [{ type: "keyDown", value }, { type: "keyUp", value }] }]);
+  await waitFor(async () => (await draws(launcher)) > before, { what: "a frame after the key" });
+}
+
 describe("skin stage at rest", () => {
   let launcher;
   after(async () => launcher?.close());
@@ -166,21 +197,23 @@ describe("skin stage at rest", () => {
     const profile = { id: "0123456789abcdef0123456789abcdef", name: "Kest_Fan", skin: SKIN, skinModel: "default" };
     launcher = await launcherWith(stateWith({ publicProfile: profile, motion: false }));
     if (!(await stageSettled(launcher, t))) return;
-    await launcher.execute(COUNT_DRAWS);
+    const before = await draws(launcher);
+    // nothing may be drawn within this pause
     await new Promise((resolve) => setTimeout(resolve, 1500));
-    assert.equal(await draws(launcher), 0, "frames drawn while nothing changed");
+    assert.equal(await draws(launcher), before, "frames drawn while nothing changed");
 
     // a turn by key is drawn, and then the stage is still again
     await launcher.execute("document.querySelector('.skin-canvas').focus(); return null");
-    await launcher.actions([{ type: "key", id: "keys", actions: [{ type: "keyDown", value: "\uE014" }, { type: "keyUp", value: "\uE014" }] }]);
-    await waitFor(async () => (await draws(launcher)) > 0, { what: "a frame after the key" });
+    await keyDrawn(launcher, "\uE014");
     const afterKey = await draws(launcher);
+    // nothing may be drawn within this pause
     await new Promise((resolve) => setTimeout(resolve, 1000));
     assert.equal(await draws(launcher), afterKey, "frames drawn after the turn");
 
     // the page around the canvas repaints; the figure drawn before stays on the stage
     await launcher.execute("document.querySelector('.skin-halo').style.opacity = '0.9'; return null");
-    await new Promise((resolve) => setTimeout(resolve, 500));
+    await painted(launcher);
+    await screenSettled(await stageArea(launcher));
     const { colours } = await stageShot(launcher, "window-skin-still.png");
     assert.ok(colours > 40, `the stage shows ${colours} colours`);
   });
@@ -196,15 +229,12 @@ describe("skin stage drawing only the figure's region", () => {
     await launcher.setRect({ width: 1440, height: 940 });
     if (!(await stageSettled(launcher, t))) return;
     const pixels = () => launcher.execute("return document.querySelector('.skin-canvas').toDataURL()");
-    const key = (value) => ({ type: "key", id: "keys", actions: [{ type: "keyDown", value }, { type: "keyUp", value }] });
 
     // turns by key: each frame draws where the figure is and was, the rest is left from before
     await launcher.execute("document.querySelector('.skin-canvas').focus(); return null");
     const [left, right] = ["\uE012", "\uE014"];
-    for (const value of [right, right, right, right, left, right, right]) {
-      await launcher.actions([key(value)]);
-      await new Promise((resolve) => setTimeout(resolve, 150));
-    }
+    for (const value of [right, right, right, right, left, right, right]) await keyDrawn(launcher, value);
+    await drawsStill(launcher);
     const turned = await pixels();
 
     // a resize draws the whole canvas: back at the same size, the same pose shows the same pixels
@@ -214,7 +244,7 @@ describe("skin stage drawing only the figure's region", () => {
     await waitFor(async () => (await size()) !== before, { what: "the stage resized" });
     await launcher.setRect({ width: 1440, height: 940 });
     await waitFor(async () => (await size()) === before, { what: "the stage at its size again" });
-    await new Promise((resolve) => setTimeout(resolve, 300));
+    await drawsStill(launcher);
     assert.equal(await pixels(), turned, "a frame drawn in part differs from one drawn whole");
   });
 });

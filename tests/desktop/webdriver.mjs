@@ -55,6 +55,59 @@ export async function waitFor(check, { timeout = 5000, interval = 50, what = "co
   }
 }
 
+// Resolves once the page has drawn two more frames: what it changed before is painted.
+export function painted(launcher) {
+  return launcher.executeAsync("const done = arguments[arguments.length - 1]; requestAnimationFrame(() => requestAnimationFrame(() => done(null)));");
+}
+
+// Waits until the X screen shows the same pixels in `area` twice in a row: the paint has reached it.
+export async function screenSettled(area, { timeout = 10000 } = {}) {
+  let last = screenRegion(area);
+  await waitFor(
+    () => {
+      const now = screenRegion(area);
+      const same = now.equals(last);
+      last = now;
+      return same;
+    },
+    { timeout, interval: 100, what: "the screen to settle" },
+  );
+}
+
+// The ids of the X windows whose name matches `pattern` (a regular expression); [] when none.
+export function windowsNamed(pattern) {
+  try {
+    return execFileSync("xdotool", ["search", "--name", pattern], { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] }).trim().split("\n").filter(Boolean);
+  } catch {
+    return [];
+  }
+}
+
+// The X window's rectangle on the screen.
+export function windowGeometry(id) {
+  const info = execFileSync("xwininfo", ["-id", id], { encoding: "utf8" });
+  const field = (name) => Number(info.match(new RegExp(`${name}:\\s+(-?\\d+)`))[1]);
+  return { x: field("Absolute upper-left X"), y: field("Absolute upper-left Y"), width: field("Width"), height: field("Height") };
+}
+
+// True once the X window is mapped and shown.
+export function viewable(id) {
+  return /Map State: IsViewable/.test(execFileSync("xwininfo", ["-id", id], { encoding: "utf8" }));
+}
+
+// Starts xcompmgr and waits until it has taken the compositing manager's selection, whose owner is
+// a window of its own named "xcompmgr".
+export async function startCompositor() {
+  const compositor = spawn("xcompmgr", [], { stdio: "ignore" });
+  await waitFor(() => windowsNamed("^xcompmgr$").length > 0, { what: "the compositing manager" });
+  return {
+    stop: async () => {
+      compositor.kill();
+      await new Promise((resolve) => (compositor.exitCode !== null || compositor.signalCode !== null ? resolve() : compositor.once("exit", resolve)));
+    },
+  };
+}
+
 /** Every descendant of a process. */
 export function children(pid) {
   const found = [];

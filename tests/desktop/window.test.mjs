@@ -26,10 +26,13 @@ describe("the launcher window", () => {
 
   it("cannot be made smaller than 960×720", async () => {
     await launcher.setRect({ width: 500, height: 400 });
-    await sleep(300);
-    const rect = await launcher.rect();
-    assert.ok(rect.width >= 960 && rect.height >= 720, JSON.stringify(rect));
+    // the asked size is cut to the minimum
+    await waitFor(async () => {
+      const { width, height } = await launcher.rect();
+      return width === 960 && height === 720;
+    }, { what: "the window at 960 × 720" });
     await launcher.setRect({ width: 1440, height: 940 });
+    await waitFor(async () => (await launcher.rect()).width === 1440, { what: "the window at 1440 × 940 again" });
   });
 
   it("shows the interface's own screen on the dark background", async () => {
@@ -84,12 +87,13 @@ describe("the launcher window", () => {
       const styled = document.createElement("div");
       styled.setAttribute("style", "width: 37px");
       document.body.appendChild(styled);
-      setTimeout(() => done({
-        inlineRan: !!window.__inlineRan,
-        handlerRan: !!window.__handlerRan,
-        styleWidth: styled.getBoundingClientRect().width,
-        violations,
-      }), 500);`);
+      // once the three scripts are reported refused (or 5 s have passed)
+      const end = Date.now() + 5000;
+      const report = () => {
+        if (violations.filter((d) => d.startsWith("script-src")).length < 3 && Date.now() < end) return setTimeout(report, 20);
+        done({ inlineRan: !!window.__inlineRan, handlerRan: !!window.__handlerRan, styleWidth: styled.getBoundingClientRect().width, violations });
+      };
+      report();`);
     assert.equal(result.inlineRan, false);
     assert.equal(result.handlerRan, false);
     assert.equal(result.styleWidth, 37);
@@ -97,6 +101,7 @@ describe("the launcher window", () => {
   });
 
   it("stays on its page when location is set to an outside address", async () => {
+    // the page must not leave within these pauses
     await launcher.execute('location.href = "https://example.org/"; return null;');
     await sleep(500);
     assert.equal(await launcher.url(), "kest://localhost/");
@@ -120,6 +125,7 @@ describe("the launcher window", () => {
     assert.deepEqual(xdg.calls(), ["https://modrinth.com/mod/sodium"]);
     await launcher.click("#blank-file");
     await launcher.click("#plain-https");
+    // no other call may come within this pause
     await sleep(500);
     assert.deepEqual(xdg.calls(), ["https://modrinth.com/mod/sodium"]);
     assert.equal(await launcher.url(), "kest://localhost/");

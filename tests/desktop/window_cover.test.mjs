@@ -2,7 +2,7 @@
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { after, before, describe, it } from "node:test";
-import { sleep, startLauncher, waitFor } from "./webdriver.mjs";
+import { sleep, startCompositor, startLauncher, waitFor, xprop } from "./webdriver.mjs";
 
 // The launcher's window on the 1920 x 1080 screen.
 const WINDOW = { x: 200, y: 100, width: 1200, height: 800 };
@@ -22,14 +22,6 @@ async function openWindow({ x, y, width, height }) {
       child.kill();
       await new Promise((resolve) => (child.exitCode !== null ? resolve() : child.once("exit", resolve)));
     },
-  };
-}
-
-function startCompositor() {
-  const compositor = spawn("xcompmgr", [], { stdio: "ignore" });
-  return async () => {
-    compositor.kill();
-    await new Promise((resolve) => (compositor.exitCode !== null ? resolve() : compositor.once("exit", resolve)));
   };
 }
 
@@ -68,6 +60,7 @@ describe("a covered window", () => {
         for (const rect of windows) opened.push(await openWindow(rect));
         if (hidden) await becomes("hidden", "the page hidden");
         else {
+          // the page must not turn hidden within this pause
           await sleep(800);
           assert.equal(await state(), "visible");
         }
@@ -83,7 +76,7 @@ describe("a covered window", () => {
     try {
       await becomes("hidden", "the page hidden");
       await launcher.invoke("window_action", { action: "minimize" });
-      await sleep(500);
+      await waitFor(() => /_NET_WM_STATE_HIDDEN/.test(xprop("Kest Client", "_NET_WM_STATE")), { what: "the window minimised" });
       assert.equal(await state(), "hidden");
       // activating maps the window again and raises it above the other one
       const id = execFileSync("xdotool", ["search", "--name", "^Kest Client$"], { encoding: "utf8" }).trim().split("\n")[0];
@@ -92,15 +85,15 @@ describe("a covered window", () => {
     } finally {
       await cover.close();
     }
+    // the page must not turn hidden again within this pause
     await sleep(300);
     assert.equal(await state(), "visible");
     await waitFor(() => launcher.execute("return document.hasFocus()"), { timeout: 3000, what: "the focus back in the page" });
   });
 
   it("under a compositing manager a covering window hides the page too", async () => {
-    const stop = startCompositor();
+    const compositor = await startCompositor();
     try {
-      await sleep(500);
       const cover = await openWindow({ x: 0, y: 0, width: 1900, height: 1040 });
       try {
         await becomes("hidden", "the page hidden");
@@ -109,7 +102,7 @@ describe("a covered window", () => {
       }
       await becomes("visible", "the page in sight again");
     } finally {
-      await stop();
+      await compositor.stop();
     }
   });
 });
