@@ -139,6 +139,34 @@ describe("one window per data folder", () => {
     assert.deepEqual(listing(home.dataDir), before, "the data folder as it was");
   });
 
+  it("a second start while the first is still starting waits for its window and shows it", async () => {
+    const home = freshHome();
+    const first = spawn(LAUNCHER, [], { env: { ...process.env, ...home.env }, stdio: "ignore" });
+    const firstEnded = new Promise((resolve) => first.once("exit", resolve));
+    later(async () => {
+      first.kill();
+      await firstEnded;
+    });
+    // the hand-shake: the first start holds the folder's lock (it shows in /proc/locks) before its window exists
+    const lockFile = join(home.dataDir, "window.lock");
+    const holds = () => {
+      const inode = statSync(lockFile, { throwIfNoEntry: false })?.ino;
+      return readFileSync("/proc/locks", "utf8").split("\n").some((line) => {
+        const [, kind, , , pid, file] = line.trim().split(/\s+/);
+        return kind === "FLOCK" && Number(pid) === first.pid && inode !== undefined && file.endsWith(`:${inode}`);
+      });
+    };
+    await waitFor(holds, { interval: 5, what: "the first start's lock" });
+    assert.deepEqual(launcherWindows(), [], "no window yet");
+
+    const second = startAgain(home.env);
+    const id = await windowAppears([], "the first start's window");
+    assert.equal(wmPid(id), first.pid);
+    assert.equal((await second.ended).code, 0);
+    await waitFor(() => inFront(id), { what: `${hex(id)} in front` });
+    assert.deepEqual(launcherWindows(), [id]);
+  });
+
   it("two data folders give two windows, and a start on either shows its own", async () => {
     const first = freshHome();
     const second = freshHome();
