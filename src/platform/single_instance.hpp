@@ -34,7 +34,7 @@ public:
 };
 
 enum class StartRole {
-    window,           // this process shows the folder's window: `claim` holds it
+    window,           // this process shows the folder's window: `claim` holds it (`reason`: why no later start can reach it)
     shown_elsewhere,  // the process that holds it showed its window for this start
     unguarded,        // the lock could not be taken (`reason`): nothing keeps a second window out
     no_answer,        // another process holds it but did not show its window in time (`reason`)
