@@ -16,8 +16,12 @@
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +46,7 @@ public:
     int run() override;
     void emit(const std::string& event, const std::string& payload_json) override;
     void exit(int code) override;
+    void present(const std::string& startup_id, std::function<void(bool shown)> done) override;
 
 private:
     GPtr<WebKitWebContext> make_context();
@@ -64,6 +69,7 @@ private:
     GtkWidget* m_window = nullptr;    // lives as long as the process
     WebKitWebView* m_view = nullptr;  // owned by the window
     std::atomic<int> m_exit_code{0};
+    std::atomic<bool> m_ending{false};
     bool m_rgba = false;
     GdkRGBA m_background{};
     GdkRGBA m_opaque_background{};
@@ -223,7 +229,57 @@ void WebKitApp::emit(const std::string& event, const std::string& payload_json) 
 void WebKitApp::exit(int code)
 {
     m_exit_code = code;
+    m_ending = true;
     run_on_ui([] { gtk_main_quit(); });
+}
+
+// The time of the user's action in a startup notification ID ("..._TIME<n>"); 0 when none.
+guint32 time_of_startup_id(const std::string& startup_id)
+{
+    const auto at = startup_id.rfind("_TIME");
+    if (at == std::string::npos)
+        return GDK_CURRENT_TIME;
+    return static_cast<guint32>(std::strtoul(startup_id.c_str() + at + 5, nullptr, 10));
+}
+
+// A window manager that prevents focus stealing raises and focuses a window only for a request
+// with a time after the user's last action elsewhere: the start's own time, else the X server's
+// time now, since the start itself was that action.
+void present_window(GtkWindow* window, const std::string& startup_id)
+{
+    guint32 time = time_of_startup_id(startup_id);
+#ifdef GDK_WINDOWING_X11
+    GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
+    if (time == GDK_CURRENT_TIME && surface && GDK_IS_X11_WINDOW(surface))
+        time = gdk_x11_get_server_time(surface);
+#endif
+    // ends the start's startup notification
+    if (!startup_id.empty())
+        gtk_window_set_startup_id(window, startup_id.c_str());
+    gtk_window_deiconify(window);
+    gtk_window_present_with_time(window, time);
+}
+
+void WebKitApp::present(const std::string& startup_id, std::function<void(bool shown)> done)
+{
+    struct Request {
+        WebKitApp* app;
+        std::string startup_id;
+        std::function<void(bool)> done;
+    };
+    // an idle source, unlike run_on_ui, never runs before the loop does
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+            const std::unique_ptr<Request> request(static_cast<Request*>(data));
+            if (request->app->m_ending) {
+                request->done(false);
+                return G_SOURCE_REMOVE;
+            }
+            present_window(GTK_WINDOW(request->app->m_window), request->startup_id);
+            request->done(true);
+            return G_SOURCE_REMOVE;
+        },
+        new Request{this, startup_id, std::move(done)});
 }
 
 }  // namespace

@@ -1,16 +1,20 @@
-// Start-up: shared state, plugins, the command handler, the context (on its own thread with
-// an 8 MiB stack) and then the window's event loop on the main thread.
+// Start-up: the one window per data folder, shared state, plugins, the command handler, the
+// context (on its own thread with an 8 MiB stack) and then the window's event loop on the main
+// thread.
 
 #include "shell/startup.hpp"
 
 #include "auth/auth_state.hpp"
+#include "core/data_dir.hpp"
 #include "discord/presence_state.hpp"
 #include "platform/environment.hpp"
+#include "platform/single_instance.hpp"
 #include "platform/thread.hpp"
 #include "shell/app_context.hpp"
 #include "shell/shell.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -28,6 +32,10 @@ namespace {
 
 constexpr const char* kStartFailed = "Kest Client konnte nicht gestartet werden.";
 constexpr std::size_t kContextStack = 8 * 1024 * 1024;
+// The lock file in the data folder held by the process that shows its window.
+constexpr const char* kWindowLockFile = "window.lock";
+// How long a second start waits for the running window, which may still be starting or ending.
+constexpr std::chrono::seconds kWindowPatience{30};
 
 [[noreturn]] void end_process(int code)
 {
@@ -92,10 +100,30 @@ struct Builder {
     std::vector<Plugin> plugins;
 };
 
+// One window per data folder, or two would overwrite each other's state file: a start on a folder
+// whose window runs shows that window and ends with 0, having written nothing. Null where nothing
+// can keep a second window out (no data folder, no lock there); the commands then report the folder.
+std::unique_ptr<platform::InstanceClaim> claim_window()
+{
+    auto data = core::data_dir(platform::real_files());
+    if (!data)
+        return nullptr;
+    const platform::ShowRequest request{platform::env("DESKTOP_STARTUP_ID").value_or("")};
+    auto start = platform::claim_instance(*data / kWindowLockFile, request, kWindowPatience);
+    switch (start.role) {
+    case platform::StartRole::window: return std::move(start.claim);
+    case platform::StartRole::shown_elsewhere: end_process(0);
+    case platform::StartRole::no_answer: fatal(std::string(kStartFailed) + ": " + start.reason);
+    case platform::StartRole::unguarded: break;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void run()
 {
+    static std::unique_ptr<platform::InstanceClaim> claim = claim_window();
     Builder builder;
     static AppLocks locks;
     static auth::AuthState auth_state;
@@ -125,6 +153,10 @@ void run()
     static Shell shell(*context, app, *builder.shared);
     if (!web->open(context->config.main_window, shell, reason))
         fatal(std::string(kStartFailed) + ": " + reason);
+    if (claim)
+        claim->serve([](const platform::ShowRequest& request, std::function<void(bool)> done) {
+            web->present(request.startup_id, std::move(done));
+        });
     end_process(web->run());
 }
 

@@ -228,9 +228,13 @@ export async function startLauncher({ env = {}, binary = LAUNCHER, recordExit = 
         // the launcher may have ended already
       }
       // its processes still write into their folders (web storage, caches) for a moment after the
-      // session ends: a caller that removes them next must not race with that
-      await waitFor(() => launched.every(ended), { timeout: 10000, what: "the launcher's processes to end" }).catch(() => {});
-      driver.kill();
+      // session ends: a caller that removes them next must not race with that, and a next start on
+      // the same data folder would only be shown this window
+      try {
+        await waitFor(() => launched.every(ended), { timeout: 10000, what: "the launcher's processes to end" });
+      } finally {
+        driver.kill();
+      }
     },
   };
   return api;
