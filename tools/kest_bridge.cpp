@@ -6,6 +6,7 @@
 //   --ca FILE           trust FILE besides the system's CAs
 //   --connect-to H:P:H2:P2  curl CONNECT_TO entry (repeatable)
 //   --window LABEL      label of the stand-in calling window (default "main"; "none": no window)
+//   --window-fails      every operation of the stand-in window throws
 //   --foreign           calls come from a page that is not our own
 //   --open-log FILE     the link opener appends each address as a line to FILE instead of
 //                       starting the browser (fails when FILE can't be opened)
@@ -33,6 +34,7 @@
 #include <optional>
 #include <iostream>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -135,17 +137,25 @@ class HeadlessWindow final : public platform::Window {
 public:
     explicit HeadlessWindow(std::string label) : m_label(std::move(label)) {}
     std::string label() const override { return m_label; }
-    void minimize() override {}
-    void maximize() override { m_maximized = true; }
-    void unmaximize() override { m_maximized = false; }
-    bool is_maximized() override { return m_maximized; }
-    platform::PhysicalSize inner_size() override { return m_size; }
-    platform::PhysicalPosition outer_position() override { return m_position; }
-    void set_inner_size(platform::PhysicalSize size) override { m_size = size; }
-    void set_outer_position(platform::PhysicalPosition position) override { m_position = position; }
-    void start_dragging() override {}
+    void minimize() override { act(); }
+    void maximize() override { act(); m_maximized = true; }
+    void unmaximize() override { act(); m_maximized = false; }
+    bool is_maximized() override { act(); return m_maximized; }
+    platform::PhysicalSize inner_size() override { act(); return m_size; }
+    platform::PhysicalPosition outer_position() override { act(); return m_position; }
+    void set_inner_size(platform::PhysicalSize size) override { act(); m_size = size; }
+    void set_outer_position(platform::PhysicalPosition position) override { act(); m_position = position; }
+    void start_dragging() override { act(); }
+
+    bool fails = false;
 
 private:
+    void act() const
+    {
+        if (fails)
+            throw std::runtime_error("the stand-in window fails");
+    }
+
     std::string m_label;
     bool m_maximized = false;
     platform::PhysicalSize m_size{1440, 940};
@@ -162,6 +172,7 @@ int main(int argc, char** argv)
     std::cin.tie(nullptr);
     BridgeApp app;
     std::string window_label = "main";
+    bool window_fails = false;
     bool own_page = true;
     std::vector<std::string> update_endpoints;
     std::string update_key;
@@ -180,6 +191,8 @@ int main(int argc, char** argv)
             app.m_transport.connect_to.push_back(next());
         else if (arg == "--window")
             window_label = next();
+        else if (arg == "--window-fails")
+            window_fails = true;
         else if (arg == "--foreign")
             own_page = false;
         else if (arg == "--open-log")
@@ -211,6 +224,7 @@ int main(int argc, char** argv)
         context.config.updater.public_key = update_key;
     shell::Shell shell(context, app, shared);
     HeadlessWindow window(window_label);
+    window.fails = window_fails;
 
     std::mutex pending_mutex;
     std::condition_variable pending_done;

@@ -8,7 +8,7 @@ namespace bridge {
 
 namespace {
 
-constexpr const char* kUnexpected = "Unerwarteter Fehler im Launcher.";
+using platform::kUnexpectedFailure;
 
 std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
@@ -120,7 +120,7 @@ bool invoke_handler(std::span<const CommandRow> table, std::string_view name, js
             try {
                 result.emplace(row.sync(SyncCall{app, window, shared, args}));
             } catch (...) {
-                result.emplace(fail(kUnexpected));
+                result.emplace(fail(kUnexpectedFailure));
             }
             respond(*result);
             return true;
@@ -128,7 +128,7 @@ bool invoke_handler(std::span<const CommandRow> table, std::string_view name, js
         asio::co_spawn(core::runtime().io(), answer(row.async, AsyncCall{app, shared, std::move(args)}, respond),
                        [respond](std::exception_ptr thrown) {
                            if (thrown)
-                               respond(fail(kUnexpected));
+                               respond(fail(kUnexpectedFailure));
                        });
         return true;
     }

@@ -1,5 +1,5 @@
 #pragma once
-// A blocking mutex that stays marked once a holder left it through an exception.
+// A mutex that stays marked once a holder left it through an exception.
 
 #include "platform/result.hpp"
 
@@ -7,6 +7,7 @@
 #include <exception>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace core {
@@ -27,6 +28,7 @@ public:
                 return;
             if (std::uncaught_exceptions() > m_exceptions)
                 m_owner->m_poisoned = true;
+            m_owner->m_holder = std::thread::id();
             m_owner->m_mutex.unlock();
         }
         T& operator*() { return m_owner->m_value; }
@@ -48,6 +50,21 @@ public:
             m_mutex.unlock();
             return fail(poisoned_text);
         }
+        m_holder = std::this_thread::get_id();
+        return Guard(this);
+    }
+
+    // Never waits: fails with `refused_text` while it is held, by this thread too, or once it is poisoned.
+    Result<Guard> try_lock(const std::string& refused_text)
+    {
+        // a std::mutex must not be tried by the thread that holds it
+        if (m_holder == std::this_thread::get_id() || !m_mutex.try_lock())
+            return fail(refused_text);
+        if (m_poisoned) {
+            m_mutex.unlock();
+            return fail(refused_text);
+        }
+        m_holder = std::this_thread::get_id();
         return Guard(this);
     }
 
@@ -57,6 +74,7 @@ public:
 private:
     std::mutex m_mutex;
     std::atomic<bool> m_poisoned{false};
+    std::atomic<std::thread::id> m_holder;
     T m_value{};
 };
 

@@ -4,7 +4,6 @@
 #include "platform/navigation_webkitgtk.hpp"
 #include "platform/ui_thread.hpp"
 
-#include <openssl/rand.h>
 #include <sodium.h>
 
 #include <atomic>
@@ -19,10 +18,10 @@ namespace {
 
 std::string random_token()
 {
+    if (sodium_init() < 0)
+        g_error("libsodium could not be initialised");
     unsigned char bytes[24];
-    if (RAND_bytes(bytes, sizeof bytes) != 1)
-        for (auto& b : bytes)
-            b = static_cast<unsigned char>(g_random_int());
+    randombytes_buf(bytes, sizeof bytes);
     char hex[sizeof bytes * 2 + 1];
     sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
     return hex;
@@ -59,7 +58,11 @@ struct PendingReply {
 
 }  // namespace
 
-PageCalls::PageCalls(ShellHost& host) : m_host(host), m_token(random_token()) {}
+PageCalls::PageCalls(ShellHost& host)
+    : m_host(host), m_token(random_token()), m_failure_json(js_string(kUnexpectedFailure)),
+      m_failure_envelope("{\"err\":" + m_failure_json + "}")
+{
+}
 
 bool PageCalls::install(WebKitUserContentManager* content, std::string& error)
 {
@@ -97,6 +100,18 @@ void PageCalls::emit(const std::string& event, const std::string& payload_json)
 gboolean PageCalls::received(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer self)
 {
     auto* calls = static_cast<PageCalls*>(self);
+    try {
+        calls->receive(message, reply);
+    } catch (...) {
+        // nothing unwinds into the engine, and the page's promise still settles
+        GPtr<JSCValue> value(jsc_value_new_string(jsc_value_get_context(message), calls->m_failure_envelope.c_str()));
+        webkit_script_message_reply_return_value(reply, value.get());
+    }
+    return TRUE;
+}
+
+void PageCalls::receive(JSCValue* message, WebKitScriptMessageReply* reply)
+{
     PageCall call;
     if (jsc_value_is_string(message)) {
         g_autofree char* text = jsc_value_to_string(message);
@@ -106,7 +121,7 @@ gboolean PageCalls::received(WebKitUserContentManager*, JSCValue* message, WebKi
         if (second != std::string_view::npos) {
             call.name = std::string(whole.substr(first + 1, second - first - 1));
             call.arguments_json = std::string(whole.substr(second + 1));
-            call.from_own_page = whole.substr(0, first) == calls->m_token && is_own_page(webkit_web_view_get_uri(calls->m_view));
+            call.from_own_page = whole.substr(0, first) == m_token && is_own_page(webkit_web_view_get_uri(m_view));
         }
     }
     auto pending = std::make_shared<PendingReply>();
@@ -123,24 +138,10 @@ gboolean PageCalls::received(WebKitUserContentManager*, JSCValue* message, WebKi
             pending->context.reset();
         });
     };
-    calls->dispatch(std::move(call));
-    return TRUE;
-}
-
-// One call at a time: a window operation runs the main loop until the window manager answers,
-// and a call that arrives meanwhile starts only after it, in the order the calls came.
-void PageCalls::dispatch(PageCall call)
-{
-    m_pending.push_back(std::move(call));
-    if (m_dispatching)
-        return;
-    m_dispatching = true;
-    while (!m_pending.empty()) {
-        PageCall next = std::move(m_pending.front());
-        m_pending.pop_front();
-        m_host.call(std::move(next), *m_window);
-    }
-    m_dispatching = false;
+    // A window operation runs the main loop until the window manager answers, and a call that
+    // arrives meanwhile starts only after it.
+    auto answer_failed = [reply = call.reply, json = m_failure_json] { reply(false, json); };
+    m_queue.add([this, call = std::move(call)]() mutable { m_host.call(std::move(call), *m_window); }, std::move(answer_failed));
 }
 
 }  // namespace platform

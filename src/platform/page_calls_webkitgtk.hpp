@@ -2,11 +2,11 @@
 // The page-side bridge: calls from our page to the host, one at a time, each answered once; and
 // events from the host to the page.
 
+#include "platform/call_queue.hpp"
 #include "platform/web_view.hpp"
 
 #include <webkit2/webkit2.h>
 
-#include <deque>
 #include <string>
 
 namespace platform {
@@ -24,15 +24,16 @@ public:
 
 private:
     static gboolean received(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer self);
-    void dispatch(PageCall call);
+    void receive(JSCValue* message, WebKitScriptMessageReply* reply);
 
     ShellHost& m_host;
     WebKitWebView* m_view = nullptr;
     Window* m_window = nullptr;
     const std::string m_token;  // known to our page's bridge script only
-    // calls that came while one was dispatched
-    std::deque<PageCall> m_pending;
-    bool m_dispatching = false;
+    // the reply of a call whose answer failed: the JSON text, and the whole envelope
+    const std::string m_failure_json;
+    const std::string m_failure_envelope;
+    CallQueue m_queue;
 };
 
 }  // namespace platform

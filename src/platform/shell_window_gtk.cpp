@@ -21,12 +21,14 @@ void GtkShellWindow::minimize() { gtk_window_iconify(gtk()); }
 
 void GtkShellWindow::maximize()
 {
+    expect(WmAnswer::state);
     gtk_window_maximize(gtk());
     settle([this] { return is_maximized(); });
 }
 
 void GtkShellWindow::unmaximize()
 {
+    expect(WmAnswer::state);
     gtk_window_unmaximize(gtk());
     settle([this] { return !is_maximized(); });
 }
@@ -51,6 +53,7 @@ void GtkShellWindow::set_inner_size(PhysicalSize size)
 {
     const int factor = scale();
     const PhysicalSize wanted{size.width / factor * factor, size.height / factor * factor};
+    expect(WmAnswer::frame);
     gtk_window_resize(gtk(), static_cast<gint>(size.width) / factor, static_cast<gint>(size.height) / factor);
     settle([this, wanted] {
         const PhysicalSize now = inner_size();
@@ -62,6 +65,7 @@ void GtkShellWindow::set_outer_position(PhysicalPosition position)
 {
     const int factor = scale();
     const PhysicalPosition wanted{position.x / factor * factor, position.y / factor * factor};
+    expect(WmAnswer::frame);
     gtk_window_move(gtk(), position.x / factor, position.y / factor);
     settle([this, wanted] {
         const PhysicalPosition now = outer_position();
@@ -74,19 +78,31 @@ void GtkShellWindow::set_outer_position(PhysicalPosition position)
 // reach the page.
 void GtkShellWindow::start_dragging() { m_drag_armed = m_press_held; }
 
-// Runs the main loop until the window manager has answered, so the next operation reads the new
-// frame; bounded, as a window manager may refuse or clamp a request. Page calls that arrive
-// meanwhile wait their turn (PageCalls).
-template <typename Answered>
-void GtkShellWindow::settle(Answered answered)
+void GtkShellWindow::expect(WmAnswer kind)
+{
+    if (!m_answers)
+        m_answers = watch_answers(m_window);
+    if (m_answers)
+        m_answers->expect(kind);
+}
+
+// Runs the main loop until the window has the asked frame or state, or until the window manager
+// has answered with another one (clamped or refused) and GTK has read that answer, so the next
+// operation reads what the window got. The limit is for a window manager that never answers. Page
+// calls that arrive meanwhile wait their turn (PageCalls).
+template <typename Asked>
+void GtkShellWindow::settle(Asked asked)
 {
     gdk_display_flush(gtk_widget_get_display(m_window));
     const gint64 end = g_get_monotonic_time() + kSettleLimit;
     // wakes the loop up while no event comes
     const guint tick = g_timeout_add(
         kSettleTick, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-    while (!answered() && g_get_monotonic_time() < end)
+    while (!asked() && g_get_monotonic_time() < end) {
+        if (m_answers && m_answers->answered() && !gdk_events_pending())
+            break;
         g_main_context_iteration(nullptr, TRUE);
+    }
     g_source_remove(tick);
 }
 

@@ -2,9 +2,11 @@
 // The window operations on a GTK toplevel, and the window move from a press in the page.
 
 #include "platform/web_view.hpp"
+#include "platform/wm_answer_x11.hpp"
 
 #include <gtk/gtk.h>
 
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -25,8 +27,9 @@ public:
     void start_dragging() override;
 
 private:
-    template <typename Answered>
-    void settle(Answered answered);
+    void expect(WmAnswer kind);
+    template <typename Asked>
+    void settle(Asked asked);
     static gboolean remember_press(GtkWidget*, GdkEventButton* event, gpointer self);
     static gboolean forget_press(GtkWidget*, GdkEventButton* event, gpointer self);
     static gboolean follow_press(GtkWidget* input, GdkEventMotion* event, gpointer self);
@@ -35,6 +38,7 @@ private:
 
     GtkWidget* m_window;
     std::string m_label;
+    std::unique_ptr<AnswerWatch> m_answers;  // made with the first request
     // the last primary-button press in the page (root coordinates), for window dragging
     gint m_press_x = 0;
     gint m_press_y = 0;

@@ -65,6 +65,9 @@ struct SchemeReply {
     std::string content_security_policy;  // empty: no header
 };
 
+// The answer to a call that failed without a text of its own (an exception escaped its host).
+inline constexpr const char* kUnexpectedFailure = "Unerwarteter Fehler im Launcher.";
+
 // One call from the page. `reply` must be called exactly once, from any thread.
 struct PageCall {
     std::string name;
@@ -77,6 +80,7 @@ class ShellHost {
 public:
     virtual ~ShellHost() = default;
     virtual SchemeReply serve(const std::string& path) = 0;
+    // Answers `call`; when it throws, the call is answered with kUnexpectedFailure.
     virtual void call(PageCall call, Window& window) = 0;
 };
 

@@ -83,6 +83,16 @@ void Shell::call(platform::PageCall call, platform::Window& window)
 void Shell::call_from(std::string_view name, json arguments, bool from_own_page, platform::Window* window,
                       const Responder& respond)
 {
+    try {
+        route(name, std::move(arguments), from_own_page, window, respond);
+    } catch (...) {
+        // a failure without a text of its own is still the call's answer
+        respond(fail(platform::kUnexpectedFailure));
+    }
+}
+
+void Shell::route(std::string_view name, json arguments, bool from_own_page, platform::Window* window, const Responder& respond)
+{
     if (name.starts_with("plugin:")) {
         const std::string label = window ? window->label() : std::string();
         if (!is_admitted(m_context.permissions, name, label, label, from_own_page)) {

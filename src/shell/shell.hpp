@@ -29,6 +29,7 @@ public:
     void call_from(std::string_view name, json arguments, bool from_own_page, platform::Window* window, const Responder& respond);
 
 private:
+    void route(std::string_view name, json arguments, bool from_own_page, platform::Window* window, const Responder& respond);
     void shell_command(std::string_view name, const json& arguments, platform::Window* window, const Responder& respond);
     void check_for_update(const json& arguments, const Responder& respond);
     void download_and_install(const json& arguments, const Responder& respond);

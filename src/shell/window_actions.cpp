@@ -14,7 +14,8 @@ namespace {
 
 Result<void> toggle_maximize(platform::Window& window, AppLocks& locks)
 {
-    auto record = locks.window_restore.lock(kWindowStateBusy);
+    // never waits: the holder may be a toggle further up this thread, in a nested main loop
+    auto record = locks.window_restore.try_lock(kWindowStateBusy);
     if (!record)
         return std::move(record).error();
     const WindowRestore saved = **record;

@@ -74,3 +74,30 @@ describe("close", () => {
     }
   });
 });
+
+describe("a window whose operations fail unexpectedly", () => {
+  const unexpected = { err: "Unerwarteter Fehler im Launcher." };
+
+  it("every window command answers with the failure and the bridge goes on", () =>
+    withBridge({ args: ["--window-fails"] }, async (bridge) => {
+      for (const [cmd, args] of [
+        ["plugin:window|minimize", {}],
+        ["plugin:window|internal_toggle_maximize", {}],
+        ["plugin:window|is_maximized", {}],
+        ["plugin:window|start_dragging", {}],
+        ["window_action", { action: "minimize" }],
+      ]) {
+        assert.deepEqual(await bridge.call(cmd, args), unexpected, cmd);
+      }
+      assert.deepEqual(await bridge.call("window_action", { action: "Maximize" }), { err: "Unbekannte Fensteraktion." });
+    }));
+
+  it("a toggle that fails while it holds the restore record leaves it poisoned", () =>
+    withBridge({ args: ["--window-fails"] }, async (bridge) => {
+      assert.deepEqual(await bridge.call("window_action", { action: "maximize" }), unexpected);
+      for (let i = 0; i < 2; i++) {
+        assert.deepEqual(await bridge.call("window_action", { action: "maximize" }), { err: "Fensterstatus ist belegt." });
+      }
+      assert.deepEqual(await bridge.call("window_action", { action: "minimize" }), unexpected);
+    }));
+});

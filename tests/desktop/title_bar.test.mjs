@@ -1,99 +1,122 @@
 // The title bar under real X input (xdotool), where the window manager takes the pointer once a
 // window move starts: a double click on the empty bar toggles maximise, a drag moves the window.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { after, before, describe, it } from "node:test";
-import { sleep, startLauncher, waitFor } from "./webdriver.mjs";
+import { dragPointer, sleep, startLauncher, waitFor } from "./webdriver.mjs";
 
-const xdotool = (...args) => execFileSync("xdotool", args.map(String));
+const xdotool = (...args) => execFileSync("xdotool", args.map(String), { encoding: "utf8" });
 const frame = (rect) => ({ x: rect.x, y: rect.y, width: rect.width, height: rect.height });
+const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
+const MAXIMIZED = /_NET_WM_STATE_MAXIMIZED_VERT/;
+
+// Every value of the window's state property from now on, as the window manager writes it.
+function watchState(id) {
+  const spy = spawn("xprop", ["-id", id, "-spy", "_NET_WM_STATE"], { stdio: ["ignore", "pipe", "ignore"] });
+  let text = "";
+  spy.stdout.on("data", (chunk) => (text += chunk));
+  return {
+    maximized: () => text.split("\n").filter(Boolean).map((line) => MAXIMIZED.test(line)),
+    stop: () => spy.kill(),
+  };
+}
 
 describe("the title bar under real pointer input", () => {
-  let launcher;
+  let launcher, id;
+
+  async function untilFrame(wanted, what) {
+    await waitFor(async () => same(frame(await launcher.rect()), wanted), { timeout: 5000, what }).catch(async (error) => {
+      throw new Error(`${error.message}; now ${JSON.stringify(await launcher.rect())}`);
+    });
+  }
+  async function place(rect) {
+    await launcher.setRect(rect);
+    await untilFrame(rect, `the frame ${JSON.stringify(rect)}`);
+  }
+
   before(async () => {
     launcher = await startLauncher();
     await waitFor(async () => await launcher.execute("return document.querySelector('.title-bar') !== null"), {
       timeout: 15000,
       what: "the title bar",
     });
-    await launcher.setRect({ x: 200, y: 100, width: 1200, height: 800 });
-    await sleep(300);
+    id = xdotool("search", "--name", "^Kest Client$").trim().split("\n")[0];
+    await place({ x: 200, y: 100, width: 1200, height: 800 });
   });
   after(async () => {
     await launcher.close();
   });
 
-  const maximized = async () => (await launcher.invoke("plugin:window|is_maximized")).ok;
+  // what the window manager says
+  const maximized = () => MAXIMIZED.test(execFileSync("xprop", ["-id", id, "_NET_WM_STATE"], { encoding: "utf8" }));
 
-  // A screen point on the bar itself, halfway between the brand and the buttons.
+  // A point of the empty bar in window coordinates, just right of the brand: on the bar at every width.
   async function emptyBarPoint() {
     const point = await launcher.execute(`
       const bar = document.querySelector(".title-bar").getBoundingClientRect();
       const brand = document.querySelector(".brand").getBoundingClientRect();
-      const actions = document.querySelector(".title-actions").getBoundingClientRect();
-      const x = Math.round((brand.right + actions.left) / 2), y = Math.round(bar.top + bar.height / 2);
+      const x = Math.round(brand.right + 40), y = Math.round(bar.top + bar.height / 2);
       return { x, y, onBar: document.elementFromPoint(x, y) === document.querySelector(".title-bar") };`);
     assert.ok(point.onBar, JSON.stringify(point));
-    const rect = await launcher.rect();
-    return { x: rect.x + point.x, y: rect.y + point.y };
+    return point;
   }
+  const doubleClick = ({ x, y }, delay = 90) =>
+    xdotool("mousemove", "--window", id, x, y, "click", "--repeat", 2, "--delay", delay, 1);
 
-  async function doubleClickBar() {
-    const { x, y } = await emptyBarPoint();
-    xdotool("mousemove", "--sync", x, y);
-    xdotool("click", "--repeat", 2, "--delay", 120, 1);
-  }
-
-  it("a double click on the empty bar maximises, a second one restores", async () => {
-    const before = frame(await launcher.rect());
-    await doubleClickBar();
-    await waitFor(maximized, { timeout: 3000, what: "maximised" });
-    await sleep(300);
-    await doubleClickBar();
-    await waitFor(async () => !(await maximized()), { timeout: 3000, what: "restored" });
-    await waitFor(async () => JSON.stringify(frame(await launcher.rect())) === JSON.stringify(before), {
-      timeout: 3000,
-      what: "the earlier frame",
+  for (const gap of [0, 300, 1000]) {
+    it(`a double click on the empty bar maximises; one more ${gap} ms after the window manager says so restores`, async () => {
+      const before = frame(await launcher.rect());
+      const point = await emptyBarPoint();
+      doubleClick(point);
+      await waitFor(maximized, { timeout: 5000, interval: 10, what: "the maximised state" });
+      // the person's pause between the two double clicks
+      await sleep(gap);
+      doubleClick(point);
+      await waitFor(async () => !maximized() && same(frame(await launcher.rect()), before), {
+        timeout: 5000,
+        what: `the earlier frame ${JSON.stringify(before)}, not maximised`,
+      }).catch(async (error) => {
+        throw new Error(`${error.message}; now ${JSON.stringify(await launcher.rect())}, maximised ${maximized()}`);
+      });
     });
-  });
+  }
 
   it("a double click on the maximise button toggles twice: both calls answer and the frame stays", async () => {
-    // in the top right corner the button stays under the pointer when the window maximises
-    await launcher.setRect({ x: 1920 - 1200, y: 0, width: 1200, height: 800 });
-    await sleep(300);
+    // Across the screen's top the button stays where it is, on the screen and in the window, when
+    // the window maximises: a press read against the old frame and a release against the new one
+    // still meet the same button.
+    await place({ x: 0, y: 0, width: 1920, height: 800 });
     const before = frame(await launcher.rect());
     const button = await launcher.execute(`
       const box = document.querySelector('[aria-label="Fenster maximieren"]').getBoundingClientRect();
       return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };`);
-    xdotool("mousemove", "--sync", before.x + button.x, before.y + button.y);
-    xdotool("click", "--repeat", 2, "--delay", 120, 1);
-    await sleep(1500);
-    assert.equal(await maximized(), false);
+    const state = watchState(id);
+    try {
+      await waitFor(() => state.maximized().length > 0, { what: "the state watch" });
+      doubleClick(button, 120);
+      await waitFor(() => state.maximized().join().match(/true(,true)*,false/), {
+        timeout: 5000,
+        what: "maximised by the first call, then restored by the second",
+      });
+    } finally {
+      state.stop();
+    }
+    // answered after both toggles, which answer in order
+    assert.deepEqual(await launcher.invoke("plugin:window|is_maximized"), { ok: false });
     assert.deepEqual(frame(await launcher.rect()), before);
     assert.equal(await launcher.execute("return document.querySelector('.toast')?.textContent ?? null"), null);
-    await launcher.setRect({ x: 200, y: 100, width: 1200, height: 800 });
-    await sleep(300);
+    await place({ x: 200, y: 100, width: 1200, height: 800 });
   });
 
   it("a drag from the bar moves the window by the pointer's way", async () => {
     const before = frame(await launcher.rect());
-    const { x, y } = await emptyBarPoint();
+    const point = await emptyBarPoint();
+    const start = { x: before.x + point.x, y: before.y + point.y };
     const way = { x: 150, y: 90 };
-    xdotool("mousemove", "--sync", x, y);
-    xdotool("mousedown", 1);
-    for (let step = 1; step <= 10; step++) {
-      xdotool("mousemove", "--sync", x + (way.x * step) / 10, y + (way.y * step) / 10);
-      await sleep(30);
-    }
-    await sleep(100);
-    xdotool("mouseup", 1);
+    const end = { x: start.x + way.x, y: start.y + way.y };
     const wanted = { ...before, x: before.x + way.x, y: before.y + way.y };
-    await waitFor(async () => JSON.stringify(frame(await launcher.rect())) === JSON.stringify(wanted), {
-      timeout: 3000,
-      what: `the frame ${JSON.stringify(wanted)}`,
-    }).catch(async (error) => {
-      throw new Error(`${error.message}; now ${JSON.stringify(await launcher.rect())}`);
-    });
-    assert.equal(await maximized(), false);
+    await dragPointer(start, end, () => launcher.rect(), wanted);
+    assert.deepEqual(frame(await launcher.rect()), wanted);
+    assert.equal(maximized(), false);
   });
 });

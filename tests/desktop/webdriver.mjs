@@ -240,6 +240,41 @@ export async function startLauncher({ env = {}, binary = LAUNCHER, recordExit = 
   return api;
 }
 
+// A drag with the primary button between two screen points, in steps as a hand moves, that should
+// bring the window to `wanted` ({x, y}); `where()` gives its position now. The window manager
+// follows only the motions after it took the pointer, which happens once the page's press has
+// armed the move: until the window moves, the pointer goes on moving by one pixel to and fro.
+export async function dragPointer(from, to, where, wanted) {
+  const xdotool = (...args) => execFileSync("xdotool", args.map(String));
+  const at = (share) => [Math.round(from.x + (to.x - from.x) * share), Math.round(from.y + (to.y - from.y) * share)];
+  const start = await where();
+  const moved = (now) => now.x !== start.x || now.y !== start.y;
+  const there = (now) => now.x === wanted.x && now.y === wanted.y;
+  let now = start;
+  xdotool("mousemove", "--sync", from.x, from.y);
+  xdotool("mousedown", 1);
+  try {
+    for (let step = 1; step <= 10; step++) xdotool("mousemove", "--sync", ...at(step / 10));
+    let nudge = 0;
+    await waitFor(
+      async () => {
+        now = await where();
+        if (moved(now)) return true;
+        xdotool("mousemove", "--sync", to.x - (++nudge % 2), to.y);
+        return false;
+      },
+      { timeout: 10000, what: "the window to follow the pointer" },
+    );
+    // the last motion ends at `to`
+    xdotool("mousemove", "--sync", to.x - 1, to.y, "mousemove", "--sync", to.x, to.y);
+    await waitFor(async () => there((now = await where())), { timeout: 10000, what: `the window at ${JSON.stringify(wanted)}` });
+  } catch (error) {
+    throw new Error(`${error.message}; now at ${JSON.stringify(now)}`);
+  } finally {
+    xdotool("mouseup", 1);
+  }
+}
+
 // Colour of one pixel of the X screen, through ImageMagick.
 export function screenPixel(x, y) {
   const out = execFileSync("import", ["-window", "root", "-crop", `1x1+${x}+${y}`, "-depth", "8", "txt:-"], { encoding: "utf8" });

@@ -1,9 +1,9 @@
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
 import { after, before, describe, it } from "node:test";
-import { sleep, startLauncher, waitFor } from "./webdriver.mjs";
+import { dragPointer, sleep, startLauncher, waitFor } from "./webdriver.mjs";
 
 const frame = (rect) => ({ x: rect.x, y: rect.y, width: rect.width, height: rect.height });
+const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
 
 // Sends `count` "maximize" calls inside the page, `gap` ms apart (null: all in one script tick);
 // a call without an answer after 5 s counts as lost.
@@ -19,6 +19,17 @@ const BURST = `
     done(await Promise.all(calls));
   })();`;
 
+// A "maximize" call and one right behind it in the same tick; each answer with its time in ms
+// from the first call, as the page sees it.
+const TIMED_PAIR = `
+  const done = arguments[arguments.length - 1];
+  const start = performance.now();
+  const timed = (call) =>
+    call.then((ok) => ({ ok }), (err) => ({ err })).then((reply) => ({ ...reply, ms: performance.now() - start }));
+  const first = timed(window.__KEST_SHELL__.invoke("window_action", { action: "maximize" }));
+  const behind = timed(window.__KEST_SHELL__.invoke("plugin:window|is_maximized", {}));
+  Promise.all([first, behind]).then(done);`;
+
 // two and three calls: at once (one script tick), and 0, 50 and 150 ms apart
 const PATTERNS = [2, 3].flatMap((count) => [null, 0, 50, 150].map((gap) => ({ count, gap })));
 // each pattern five times, 40 bursts in all
@@ -26,31 +37,40 @@ const ROUNDS = PATTERNS.length * 5;
 
 describe("window actions in a desktop with a window manager", () => {
   let launcher;
+
+  const maximized = async () => (await launcher.invoke("plugin:window|is_maximized")).ok;
+  const action = (name) => launcher.invoke("window_action", { action: name });
+  const untilMaximized = (wanted) =>
+    waitFor(async () => (await maximized()) === wanted, { timeout: 5000, what: wanted ? "maximised" : "not maximised" });
+  async function untilFrame(wanted, check = (now) => same(now, wanted)) {
+    await waitFor(async () => check(frame(await launcher.rect())), { timeout: 5000, what: `the frame ${JSON.stringify(wanted)}` }).catch(
+      async (error) => {
+        throw new Error(`${error.message}; now ${JSON.stringify(await launcher.rect())}`);
+      },
+    );
+  }
+  async function place(rect) {
+    await launcher.setRect(rect);
+    await untilFrame(rect);
+  }
+
   before(async () => {
     launcher = await startLauncher();
     await waitFor(async () => (await launcher.execute("return document.readyState")) === "complete", { what: "page load" });
-    await launcher.setRect({ x: 200, y: 100, width: 1200, height: 800 });
-    await sleep(300);
+    await place({ x: 200, y: 100, width: 1200, height: 800 });
   });
   after(async () => {
     await launcher.close();
   });
 
-  const maximized = async () => (await launcher.invoke("plugin:window|is_maximized")).ok;
-  const action = (name) => launcher.invoke("window_action", { action: name });
-  const settle = () => sleep(400);
-
   it("maximize twice returns to exactly the earlier frame", async () => {
     const before = frame(await launcher.rect());
     assert.deepEqual(await action("maximize"), { ok: null });
-    await settle();
-    assert.equal(await maximized(), true);
-    const big = await launcher.rect();
-    assert.ok(big.width > before.width && big.height > before.height, JSON.stringify(big));
+    await untilMaximized(true);
+    await untilFrame("larger than before", (now) => now.width > before.width && now.height > before.height);
     assert.deepEqual(await action("maximize"), { ok: null });
-    await settle();
-    assert.equal(await maximized(), false);
-    assert.deepEqual(frame(await launcher.rect()), before);
+    await untilMaximized(false);
+    await untilFrame(before);
   });
 
   it("a double click on the drag region maximises; maximize then restores without saving", async () => {
@@ -67,44 +87,63 @@ describe("window actions in a desktop with a window manager", () => {
       { type: "pointer", id: "mouse", parameters: { pointerType: "mouse" },
         actions: [{ type: "pointerMove", duration: 0, origin: element, x: 0, y: 0 }, ...click, ...click] },
     ]);
-    await settle();
-    assert.equal(await maximized(), true);
+    await untilMaximized(true);
     assert.deepEqual(await action("maximize"), { ok: null });
-    await settle();
-    assert.equal(await maximized(), false);
-    assert.deepEqual(frame(await launcher.rect()), before);
+    await untilMaximized(false);
+    await untilFrame(before);
   });
 
   it("maximize, then a restore by the shell: the next maximize brings the saved frame back, the one after maximises", async () => {
     const before = frame(await launcher.rect());
     await action("maximize");
-    await settle();
+    await untilMaximized(true);
     await launcher.invoke("plugin:window|internal_toggle_maximize");
-    await settle();
+    await untilMaximized(false);
+    await place({ x: 50, y: 40, width: 1000, height: 760 });
+    await action("maximize");
+    await untilFrame(before);
     assert.equal(await maximized(), false);
-    await launcher.setRect({ x: 50, y: 40, width: 1000, height: 760 });
-    await settle();
     await action("maximize");
-    await settle();
-    assert.equal(await maximized(), false);
-    assert.deepEqual(frame(await launcher.rect()), before);
+    await untilMaximized(true);
     await action("maximize");
-    await settle();
-    assert.equal(await maximized(), true);
+    await untilMaximized(false);
+  });
+
+  it("a restore to a frame the window manager refuses ends at once with the frame it got; the call behind it too", async () => {
+    // The saved frame lies nearly off the screen: the window manager lets a person drag a window
+    // there, but moves a window that asks for it itself back until a tenth shows.
+    await place({ x: 200, y: 100, width: 1200, height: 800 });
+    const grip = await launcher.execute(`
+      const bar = document.querySelector(".title-bar").getBoundingClientRect();
+      const brand = document.querySelector(".brand").getBoundingClientRect();
+      return { x: Math.round(brand.left + 8), y: Math.round(bar.top + bar.height / 2) };`);
+    const start = { x: 200 + grip.x, y: 100 + grip.y };
+    const end = { x: 1915, y: start.y };
+    const aside = { x: 200 + end.x - start.x, y: 100, width: 1200, height: 800 };
+    await dragPointer(start, end, () => launcher.rect(), aside);
     await action("maximize");
-    await settle();
+    await untilMaximized(true);
+    await launcher.invoke("plugin:window|internal_toggle_maximize");
+    await untilFrame(aside);
+    await place({ x: 200, y: 100, width: 1200, height: 800 });
+
+    const [restore, behind] = await launcher.executeAsync(TIMED_PAIR);
+    assert.deepEqual([restore.ok, behind.ok], [null, false], JSON.stringify([restore, behind]));
+    // a wait for the refused frame would end only at the limit of 1 s
+    assert.ok(restore.ms < 600 && behind.ms < 600, JSON.stringify([restore, behind]));
+    const got = frame(await launcher.rect());
+    assert.ok(got.x < aside.x && got.x > 200, JSON.stringify(got));
+    assert.deepEqual({ ...got, x: aside.x }, aside);
   });
 
   it("minimize keeps the saved frame", async () => {
     const before = frame(await launcher.rect());
     await action("maximize");
-    await settle();
+    await untilMaximized(true);
     assert.deepEqual(await action("minimize"), { ok: null });
-    await settle();
-    await launcher.execute("return null");
+    await waitFor(async () => (await launcher.execute("return document.visibilityState")) === "hidden", { what: "minimised" });
     await action("maximize");
-    await settle();
-    assert.deepEqual(frame(await launcher.rect()), before);
+    await untilFrame(before);
   });
 
   // a frozen main thread answers no WebDriver request either

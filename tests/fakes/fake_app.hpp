@@ -5,6 +5,7 @@
 #include "platform/desktop.hpp"
 #include "platform/web_view.hpp"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,6 +61,8 @@ public:
     void minimize() override { minimized = true; }
     void maximize() override
     {
+        if (while_maximizing)
+            while_maximizing();
         if (maximized)
             return;
         normal = {size, position};
@@ -88,6 +91,8 @@ public:
     platform::PhysicalPosition position{-12, 70};
     Frame normal{};  // what the window manager returns to on unmaximise
     Frame screen{{1920, 1080}, {0, 0}};
+    // runs inside maximize, as a nested main loop runs what arrives meanwhile
+    std::function<void()> while_maximizing;
 };
 
 }  // namespace fakes

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
+#include <memory>
 #include <optional>
 #include <ostream>
+#include <thread>
 
 namespace fs = std::filesystem;
 using fakes::FakeApp;
@@ -152,6 +156,40 @@ TEST(WindowAction, APoisonedRecordRefusesMaximizeOnly)
     EXPECT_EQ(frame(window), kStart);
     EXPECT_TRUE(shell::window_action(app, window, locks, "minimize"));
     EXPECT_TRUE(window.minimized);
+}
+
+// The record is held for the whole toggle, and a toggle that arrives in its nested main loop (on
+// the same thread) must answer at once instead of waiting for a holder that waits for it.
+TEST(WindowAction, AToggleInsideAToggleIsRefusedAtOnce)
+{
+    struct World {
+        FakeApp app;
+        FakeWindow window;
+        bridge::AppLocks locks;
+        std::optional<Result<void>> inner;
+    };
+    auto world = std::make_shared<World>();
+    world->window.while_maximizing = [w = world.get()] {
+        w->window.while_maximizing = nullptr;
+        w->inner = shell::window_action(w->app, w->window, w->locks, "maximize");
+    };
+    std::promise<bool> outer;
+    auto answered = outer.get_future();
+    // a toggle that blocks would never return: the thread keeps the world alive then
+    std::thread([world, outer = std::move(outer)]() mutable {
+        outer.set_value(bool(shell::window_action(world->app, world->window, world->locks, "maximize")));
+    }).detach();
+    ASSERT_EQ(answered.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the inner toggle waits for the outer";
+    EXPECT_TRUE(answered.get());
+    ASSERT_TRUE(world->inner);
+    ASSERT_FALSE(*world->inner);
+    EXPECT_EQ(world->inner->error().message, "Fensterstatus ist belegt.");
+    EXPECT_TRUE(world->window.maximized);
+    EXPECT_EQ(saved(world->locks), kStart);
+    // released at the end: the next toggle restores
+    ASSERT_TRUE(shell::window_action(world->app, world->window, world->locks, "maximize"));
+    EXPECT_FALSE(world->window.maximized);
+    EXPECT_EQ(frame(world->window), kStart);
 }
 
 TEST(WindowAction, CloseAsksTheApplicationToExitWith0)

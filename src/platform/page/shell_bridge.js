@@ -50,11 +50,13 @@
   }
 
   // A press on an element marked as drag region moves the window; a double press toggles maximise.
+  // The engine keeps counting presses across a maximise (3, 4, ...), so every second press of a
+  // run is the second press of a double click.
   window.addEventListener("mousedown", (e) => {
     if (e.button !== 0 || !(e.target instanceof Element) || !e.target.hasAttribute("data-kest-drag-region")) return;
-    if (e.detail === 2) {
+    if (e.detail > 0 && e.detail % 2 === 0) {
       invoke("plugin:window|internal_toggle_maximize", {}).catch(() => {});
-    } else if (e.detail === 1) {
+    } else if (e.detail > 0) {
       invoke("plugin:window|start_dragging", {}).catch(() => {});
     }
   });
