@@ -29,9 +29,13 @@ describe("the title bar under real pointer input", () => {
       throw new Error(`${error.message}; now ${JSON.stringify(await launcher.rect())}`);
     });
   }
+  // the page is laid out for the new frame too: points read from it are the window's
   async function place(rect) {
     await launcher.setRect(rect);
     await untilFrame(rect, `the frame ${JSON.stringify(rect)}`);
+    await waitFor(async () => same(await launcher.execute("return [innerWidth, innerHeight]"), [rect.width, rect.height]), {
+      what: `the page laid out at ${rect.width} x ${rect.height}`,
+    });
   }
 
   before(async () => {
@@ -49,6 +53,15 @@ describe("the title bar under real pointer input", () => {
 
   // what the window manager says
   const maximized = () => MAXIMIZED.test(execFileSync("xprop", ["-id", id, "_NET_WM_STATE"], { encoding: "utf8" }));
+  // the state and the frame that goes with it: the whole screen, as the X server has it
+  function shownMaximized() {
+    if (!maximized()) return false;
+    const [width, height] = xdotool("getdisplaygeometry").trim().split(" ").map(Number);
+    const geometry = Object.fromEntries(
+      xdotool("getwindowgeometry", "--shell", id).trim().split("\n").map((line) => line.split("=")).map(([k, v]) => [k, Number(v)]),
+    );
+    return same([geometry.X, geometry.Y, geometry.WIDTH, geometry.HEIGHT], [0, 0, width, height]);
+  }
 
   // A point of the empty bar in window coordinates, just right of the brand: on the bar at every width.
   async function emptyBarPoint() {
@@ -64,11 +77,17 @@ describe("the title bar under real pointer input", () => {
     xdotool("mousemove", "--window", id, x, y, "click", "--repeat", 2, "--delay", delay, 1);
 
   for (const gap of [0, 300, 1000]) {
-    it(`a double click on the empty bar maximises; one more ${gap} ms after the window manager says so restores`, async () => {
+    it(`a double click on the empty bar maximises; one more ${gap} ms after it shows so restores`, async () => {
+      // each case from a window in its normal state, whatever the one before left
+      if (maximized()) {
+        await launcher.invoke("plugin:window|internal_toggle_maximize");
+        await waitFor(() => !maximized(), { what: "restored before the case" });
+      }
+      await place({ x: 200, y: 100, width: 1200, height: 800 });
       const before = frame(await launcher.rect());
       const point = await emptyBarPoint();
       doubleClick(point);
-      await waitFor(maximized, { timeout: 5000, interval: 10, what: "the maximised state" });
+      await waitFor(shownMaximized, { timeout: 5000, interval: 10, what: "the maximised state and frame" });
       // the person's pause between the two double clicks
       await sleep(gap);
       doubleClick(point);

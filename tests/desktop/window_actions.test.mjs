@@ -1,7 +1,9 @@
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { after, before, describe, it } from "node:test";
 import { dragPointer, sleep, startLauncher, waitFor } from "./webdriver.mjs";
 
+const xdotool = (...args) => execFileSync("xdotool", args.map(String), { encoding: "utf8" });
 const frame = (rect) => ({ x: rect.x, y: rect.y, width: rect.width, height: rect.height });
 const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
 
@@ -78,15 +80,13 @@ describe("window actions in a desktop with a window manager", () => {
     await launcher.execute(`
       const bar = document.createElement("div");
       bar.id = "drag"; bar.setAttribute("data-kest-drag-region", "");
-      bar.style = "position: fixed; left: 0; top: 0; width: 400px; height: 40px; z-index: 10";
+      bar.style = "position: fixed; left: 0; top: 200px; width: 400px; height: 40px; z-index: 10";
       document.body.appendChild(bar);
       return null;`);
-    const element = await launcher.find("#drag");
-    const click = [{ type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }];
-    await launcher.actions([
-      { type: "pointer", id: "mouse", parameters: { pointerType: "mouse" },
-        actions: [{ type: "pointerMove", duration: 0, origin: element, x: 0, y: 0 }, ...click, ...click] },
-    ]);
+    // real X input: the engine counts a double click by the events' own times
+    const id = xdotool("search", "--name", "^Kest Client$").trim().split("\n")[0];
+    assert.equal(await launcher.execute("return document.elementFromPoint(200, 220).id"), "drag");
+    xdotool("mousemove", "--window", id, 200, 220, "click", "--repeat", 2, "--delay", 90, 1);
     await untilMaximized(true);
     assert.deepEqual(await action("maximize"), { ok: null });
     await untilMaximized(false);
