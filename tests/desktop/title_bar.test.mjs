@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { after, before, describe, it } from "node:test";
-import { dragPointer, sleep, startLauncher, waitFor } from "./webdriver.mjs";
+import { dragPointer, launcherWindow, sleep, startLauncher, waitFor } from "./webdriver.mjs";
 
 const xdotool = (...args) => execFileSync("xdotool", args.map(String), { encoding: "utf8" });
 const frame = (rect) => ({ x: rect.x, y: rect.y, width: rect.width, height: rect.height });
@@ -44,7 +44,7 @@ describe("the title bar under real pointer input", () => {
       timeout: 15000,
       what: "the title bar",
     });
-    id = xdotool("search", "--name", "^Kest Client$").trim().split("\n")[0];
+    id = await launcherWindow();
     await place({ x: 200, y: 100, width: 1200, height: 800 });
   });
   after(async () => {

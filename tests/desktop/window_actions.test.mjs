@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { after, before, describe, it } from "node:test";
-import { dragPointer, sleep, startLauncher, waitFor } from "./webdriver.mjs";
+import { dragPointer, launcherWindow, sleep, startLauncher, waitFor } from "./webdriver.mjs";
 
 const xdotool = (...args) => execFileSync("xdotool", args.map(String), { encoding: "utf8" });
 const frame = (rect) => ({ x: rect.x, y: rect.y, width: rect.width, height: rect.height });
@@ -84,7 +84,7 @@ describe("window actions in a desktop with a window manager", () => {
       document.body.appendChild(bar);
       return null;`);
     // real X input: the engine counts a double click by the events' own times
-    const id = xdotool("search", "--name", "^Kest Client$").trim().split("\n")[0];
+    const id = await launcherWindow();
     assert.equal(await launcher.execute("return document.elementFromPoint(200, 220).id"), "drag");
     xdotool("mousemove", "--window", id, 200, 220, "click", "--repeat", 2, "--delay", 90, 1);
     await untilMaximized(true);
