@@ -254,13 +254,10 @@ asio::awaitable<bridge::CommandResult> install_files(bridge::AsyncCall call)
     const DownloadLimits limits;
     if (files->size() > limits.files)
         co_return fail(msg::kTooManyFiles);
-    auto lock = co_await lock_instance_work(call, *instance_id, msg::kDownloadBusy);
-    if (!lock)
-        co_return std::move(lock).error();
-    auto folder = co_await instance_folder_to_change(call.app.files(), *instance_id);
-    if (!folder)
-        co_return folder.error();
-    auto done = co_await download_job(call.app, std::move(*folder), std::move(*job_id), std::move(*files), limits);
+    auto work = co_await begin_instance_work(call, *instance_id, msg::kDownloadBusy);
+    if (!work)
+        co_return std::move(work).error();
+    auto done = co_await download_job(call.app, work->folder, std::move(*job_id), std::move(*files), limits);
     if (!done)
         co_return std::move(done).error();
     co_return bridge::null_reply();

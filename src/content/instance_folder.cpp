@@ -6,18 +6,16 @@
 
 namespace content {
 
-asio::awaitable<Result<bridge::OperationLock>> lock_instance_work(bridge::AsyncCall& call, std::string instance_id,
-                                                                  const char* busy)
+asio::awaitable<Result<InstanceWork>> begin_instance_work(bridge::AsyncCall& call, std::string instance_id, const char* busy)
 {
     if (auto valid = core::check_instance_id(instance_id); !valid)
         co_return std::move(valid).error();
-    co_return co_await bridge::try_operation_lock(call.shared.locks, call.app.files(), busy);
-}
-
-asio::awaitable<Result<std::filesystem::path>> instance_folder_to_change(platform::Files& files, std::string instance_id)
-{
+    auto lock = co_await bridge::try_operation_lock(call.shared.locks, call.app.files(), busy);
+    if (!lock)
+        co_return std::move(lock).error();
+    platform::Files& files = call.app.files();
     // the folders' creation, a roll-back and the removal of what killed commands left are blocking work
-    co_return co_await core::run_blocking([&files, &instance_id]() -> Result<std::filesystem::path> {
+    auto folder = co_await core::run_blocking([&files, &instance_id]() -> Result<std::filesystem::path> {
         auto folder = core::instance_dir(files, instance_id);
         if (!folder)
             return folder;
@@ -25,6 +23,9 @@ asio::awaitable<Result<std::filesystem::path>> instance_folder_to_change(platfor
             return std::move(undone).error();
         return folder;
     });
+    if (!folder)
+        co_return std::move(folder).error();
+    co_return InstanceWork{std::move(*lock), std::move(*folder)};
 }
 
 }  // namespace content

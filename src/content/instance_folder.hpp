@@ -14,13 +14,16 @@
 
 namespace content {
 
-// For a command whose other arguments passed: an instance ID that is not a UUID is refused before
-// anything is locked or created; then the operation lock is tried, `busy` while it is held.
-asio::awaitable<Result<bridge::OperationLock>> lock_instance_work(bridge::AsyncCall& call, std::string instance_id,
-                                                                  const char* busy);
+// The operation lock, held while the command changes `folder`.
+struct InstanceWork {
+    bridge::OperationLock lock;
+    std::filesystem::path folder;
+};
 
-// For a command that holds the operation lock: the folder of the instance (created if missing),
-// with the file sets that an interrupted command left behind undone, on the blocking pool.
-asio::awaitable<Result<std::filesystem::path>> instance_folder_to_change(platform::Files& files, std::string instance_id);
+// For a command whose other arguments passed: an instance ID that is not a UUID is refused before
+// anything is locked or created; then the operation lock is tried (`busy` while it is held), and
+// the instance's folder is made if missing, with the file sets that an interrupted command left
+// behind undone, on the blocking pool.
+asio::awaitable<Result<InstanceWork>> begin_instance_work(bridge::AsyncCall& call, std::string instance_id, const char* busy);
 
 }  // namespace content

@@ -74,16 +74,14 @@ asio::awaitable<bridge::CommandResult> write_overrides(bridge::AsyncCall call)
     if (!overrides)
         co_return overrides.error();
 
-    auto lock = co_await lock_instance_work(call, *instance_id, msg::kDownloadBusy);
-    if (!lock)
-        co_return std::move(lock).error();
-    auto folder = co_await instance_folder_to_change(call.app.files(), *instance_id);
-    if (!folder)
-        co_return folder.error();
+    auto work = co_await begin_instance_work(call, *instance_id, msg::kDownloadBusy);
+    if (!work)
+        co_return std::move(work).error();
+    const std::filesystem::path& folder = work->folder;
     platform::Files& files = call.app.files();
     // staging, commit and their fsyncs block
     if (auto written = co_await core::run_blocking(
-            [&files, &folder, &overrides] { return write_override_files(files, *folder, *overrides); });
+            [&files, &folder, &overrides] { return write_override_files(files, folder, *overrides); });
         !written)
         co_return std::move(written).error();
     co_return bridge::null_reply();

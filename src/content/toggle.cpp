@@ -102,16 +102,14 @@ asio::awaitable<bridge::CommandResult> set_content_enabled(bridge::AsyncCall cal
 
     if (paths->size() > kMaxToggledFiles)
         co_return fail(msg::kTooManyModFiles);
-    auto lock = co_await lock_instance_work(call, *instance_id, msg::kToggleBusy);
-    if (!lock)
-        co_return std::move(lock).error();
-    auto folder = co_await instance_folder_to_change(call.app.files(), *instance_id);
-    if (!folder)
-        co_return folder.error();
+    auto work = co_await begin_instance_work(call, *instance_id, msg::kToggleBusy);
+    if (!work)
+        co_return std::move(work).error();
+    const std::filesystem::path& folder = work->folder;
     platform::Files& files = call.app.files();
     const bool on = *enabled;
     if (auto switched = co_await core::run_blocking(
-            [&files, &folder, &paths, on] { return toggle_content(files, *folder, *paths, on); });
+            [&files, &folder, &paths, on] { return toggle_content(files, folder, *paths, on); });
         !switched)
         co_return std::move(switched).error();
     co_return bridge::null_reply();
