@@ -98,6 +98,9 @@ void PageCalls::emit(const std::string& event, const std::string& payload_json)
     });
 }
 
+// the event name is the bridge script's too
+void PageCalls::move_started() { emit("kest://move-started", "null"); }
+
 gboolean PageCalls::received(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer self)
 {
     auto* calls = static_cast<PageCalls*>(self);

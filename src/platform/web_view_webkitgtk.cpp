@@ -124,7 +124,8 @@ bool WebKitApp::open(const WindowSettings& settings, ShellHost& host, std::strin
     g_signal_connect(m_view, "close", G_CALLBACK(view_closed), this);
 #endif
     make_window(settings);
-    m_shell_window = std::make_unique<GtkShellWindow>(m_window, GTK_WIDGET(m_view), settings.label);
+    m_shell_window = std::make_unique<GtkShellWindow>(m_window, GTK_WIDGET(m_view), settings.label,
+                                                      [this] { m_calls->move_started(); });
     m_calls->attach(m_view, *m_shell_window);
     use_own_script_dialogs(m_view, GTK_WINDOW(m_window), settings.title);
 
