@@ -3,6 +3,7 @@
 #include "core/http_client.hpp"
 
 #include "core/ascii.hpp"
+#include "platform/c_callback.hpp"
 #include "platform/shared_library.hpp"
 
 #include <curl/curl.h>
@@ -10,7 +11,9 @@
 #include <openssl/x509.h>
 
 #include <charconv>
+#include <exception>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace core::http {
@@ -163,6 +166,7 @@ struct Client::State {
     bool block_has_location = false;
     bool block_is_chunked = false;
     std::optional<std::uint64_t> block_length;
+    std::exception_ptr thrown;  // by a receiver or the reading of a header; send() throws it again
 
     bool deliver_head(long status)
     {
@@ -174,63 +178,82 @@ struct Client::State {
         return true;
     }
 
+    // libcurl calls these two; a return other than the size given ends the transfer
     static size_t on_header(char* data, size_t size, size_t count, void* self_pointer)
     {
         auto& self = *static_cast<State*>(self_pointer);
-        const std::string line = trim_line(std::string_view(data, size * count));
-        if (line.starts_with("HTTP/")) {
-            self.block_has_location = false;
-            self.block_is_chunked = false;
-            self.block_length.reset();
-            return size * count;
-        }
-        if (!line.empty()) {
-            const auto colon = line.find(':');
-            if (colon == std::string::npos)
-                return size * count;
-            const std::string name = ascii_lower(line.substr(0, colon));
-            std::string value = line.substr(colon + 1);
-            value.erase(0, value.find_first_not_of(" \t"));
-            if (name == "location")
-                self.block_has_location = true;
-            else if (name == "transfer-encoding")
-                self.block_is_chunked = true;
-            else if (name == "content-length") {
-                std::uint64_t length = 0;
-                const auto parsed = std::from_chars(value.data(), value.data() + value.size(), length);
-                if (parsed.ec == std::errc() && parsed.ptr == value.data() + value.size() && !self.block_length)
-                    self.block_length = length;
-                else
-                    self.block_length.reset();
-            }
-            return size * count;
-        }
-        // the end of one header block
-        long status = 0;
-        curl().easy_getinfo(self.easy.get(), CURLINFO_RESPONSE_CODE, &status);
-        if (status < 200)
-            return size * count;
-        if (self.follow_redirects && status >= 300 && status < 400 && self.block_has_location)
-            return size * count;
-        if (!self.head && !self.deliver_head(status))
-            return 0;
-        return size * count;
+        return platform::guarded([&] { return self.take_header(std::string_view(data, size * count)); },
+                                 [&] { return self.take_thrown(); });
     }
 
     static size_t on_body(char* data, size_t size, size_t count, void* self_pointer)
     {
         auto& self = *static_cast<State*>(self_pointer);
-        if (!self.head) {
+        return platform::guarded([&] { return self.take_body(std::string_view(data, size * count)); },
+                                 [&] { return self.take_thrown(); });
+    }
+
+    size_t take_thrown()
+    {
+        thrown = std::current_exception();
+        return 0;
+    }
+
+    size_t take_header(std::string_view data)
+    {
+        const std::string line = trim_line(data);
+        if (line.starts_with("HTTP/")) {
+            block_has_location = false;
+            block_is_chunked = false;
+            block_length.reset();
+            return data.size();
+        }
+        if (!line.empty()) {
+            const auto colon = line.find(':');
+            if (colon == std::string::npos)
+                return data.size();
+            const std::string name = ascii_lower(line.substr(0, colon));
+            std::string value = line.substr(colon + 1);
+            value.erase(0, value.find_first_not_of(" \t"));
+            if (name == "location")
+                block_has_location = true;
+            else if (name == "transfer-encoding")
+                block_is_chunked = true;
+            else if (name == "content-length") {
+                std::uint64_t length = 0;
+                const auto parsed = std::from_chars(value.data(), value.data() + value.size(), length);
+                if (parsed.ec == std::errc() && parsed.ptr == value.data() + value.size() && !block_length)
+                    block_length = length;
+                else
+                    block_length.reset();
+            }
+            return data.size();
+        }
+        // the end of one header block
+        long status = 0;
+        curl().easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
+        if (status < 200)
+            return data.size();
+        if (follow_redirects && status >= 300 && status < 400 && block_has_location)
+            return data.size();
+        if (!head && !deliver_head(status))
+            return 0;
+        return data.size();
+    }
+
+    size_t take_body(std::string_view data)
+    {
+        if (!head) {
             long status = 0;
-            curl().easy_getinfo(self.easy.get(), CURLINFO_RESPONSE_CODE, &status);
-            if (!self.deliver_head(status))
+            curl().easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
+            if (!deliver_head(status))
                 return 0;
         }
-        if (auto taken = self.receiver->on_chunk(std::string_view(data, size * count)); !taken) {
-            self.receiver_failure = Failure{FailureStage::receiver, taken.error().message};
+        if (auto taken = receiver->on_chunk(data); !taken) {
+            receiver_failure = Failure{FailureStage::receiver, taken.error().message};
             return 0;
         }
-        return size * count;
+        return data.size();
     }
 };
 
@@ -303,6 +326,7 @@ Outcome Client::send(const Request& request, BodyReceiver& receiver)
     State& state = *m_state;
     state.receiver = &receiver;
     state.receiver_failure.reset();
+    state.thrown = nullptr;
     state.head.reset();
     state.error_buffer[0] = '\0';
     std::unique_ptr<curl_slist, SlistFree> headers;
@@ -334,6 +358,8 @@ Outcome Client::send(const Request& request, BodyReceiver& receiver)
     const CURLcode code = curl().easy_perform(state.easy.get());
     curl().easy_setopt(state.easy.get(), CURLOPT_HTTPHEADER, nullptr);
     state.receiver = nullptr;
+    if (state.thrown)
+        std::rethrow_exception(std::exchange(state.thrown, nullptr));
 
     if (state.receiver_failure)
         return Outcome::failed(*state.receiver_failure);

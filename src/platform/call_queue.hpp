@@ -3,6 +3,8 @@
 // (a window operation waits for the window manager there), which can deliver the next call: that
 // one waits until the running one has been answered.
 
+#include "platform/c_callback.hpp"
+
 #include <deque>
 #include <functional>
 #include <utility>
@@ -18,10 +20,13 @@ public:
     void add(Task answer, Task failed) noexcept
     {
         Entry entry{std::move(answer), std::move(failed)};
-        try {
+        // push_back changes nothing when it throws
+        const bool queued = guarded([&] {
             m_pending.push_back(std::move(entry));
-        } catch (...) {
-            run_failed(entry.failed);
+            return true;
+        });
+        if (!queued) {
+            entry.fail();
             return;
         }
         if (m_answering)
@@ -30,11 +35,7 @@ public:
         while (!m_pending.empty()) {
             Entry next = std::move(m_pending.front());
             m_pending.pop_front();
-            try {
-                next.answer();
-            } catch (...) {
-                run_failed(next.failed);
-            }
+            guarded([&] { next.answer(); }, [&] { next.fail(); });
         }
     }
 
@@ -42,6 +43,15 @@ private:
     struct Entry {
         Task answer;
         Task failed;
+
+        // a failure answer that throws leaves the call unanswered; the queue goes on
+        void fail() noexcept
+        {
+            guarded([this] {
+                if (failed)
+                    failed();
+            });
+        }
     };
 
     // set while the loop of add runs, also when it ends through an exception
@@ -55,16 +65,6 @@ private:
     private:
         bool& m_flag;
     };
-
-    static void run_failed(const Task& failed) noexcept
-    {
-        try {
-            if (failed)
-                failed();
-        } catch (...) {
-            // the call stays unanswered; the queue goes on
-        }
-    }
 
     std::deque<Entry> m_pending;
     bool m_answering = false;

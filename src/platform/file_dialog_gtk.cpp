@@ -1,5 +1,6 @@
 #include "platform/file_dialog.hpp"
 
+#include "platform/c_callback.hpp"
 #include "platform/gobject_ptr.hpp"
 #include "platform/ui_thread.hpp"
 
@@ -29,12 +30,13 @@ Answer chosen(GtkNativeDialog* dialog, gint response)
     return std::optional<std::filesystem::path>(std::filesystem::path(name));
 }
 
+// What reading the answer throws reaches the waiting thread.
 void dialog_answered(GtkNativeDialog* dialog, gint response, gpointer data)
 {
-    std::unique_ptr<DialogRun> run(static_cast<DialogRun*>(data));
-    Answer answer = chosen(dialog, response);
+    const std::unique_ptr<DialogRun> run(static_cast<DialogRun*>(data));
+    guarded([&] { run->answer.set_value(chosen(dialog, response)); },
+            [&] { run->answer.set_exception(std::current_exception()); });
     gtk_native_dialog_destroy(dialog);
-    run->answer.set_value(std::move(answer));
 }
 
 void show(DialogRun* run, const FileDialogRequest& request)

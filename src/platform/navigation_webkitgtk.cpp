@@ -1,5 +1,6 @@
 #include "platform/navigation_webkitgtk.hpp"
 
+#include "platform/c_callback.hpp"
 #include "platform/desktop.hpp"
 #include "platform/web_view.hpp"
 
@@ -29,11 +30,11 @@ bool has_scheme(const char* uri, std::initializer_list<const char*> schemes)
 // Addresses the page may hand to the default browser.
 bool is_external(const char* uri) { return has_scheme(uri, {"http", "https", "mailto", "tel"}); }
 
-gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer)
+void decide(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type)
 {
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
         webkit_policy_decision_use(decision);
-        return TRUE;
+        return;
     }
     auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
@@ -49,18 +50,25 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
         if (is_external(uri))
             (void)real_desktop().open_url(uri);
         webkit_policy_decision_ignore(decision);
-        return TRUE;
+        return;
     }
     // A link to an object address of our own page is a download the page made (the settings export).
     if (uri && std::string_view(uri).starts_with("blob:") && is_own_page(uri + 5)) {
         webkit_policy_decision_download(decision);
-        return TRUE;
+        return;
     }
     // The view never leaves our own scheme, not by location changes, links or redirects.
     if (is_own_page(uri) || (uri && std::strcmp(uri, "about:blank") == 0))
         webkit_policy_decision_use(decision);
     else
         webkit_policy_decision_ignore(decision);
+}
+
+// A decision that throws is ignored, and the view stays where it is (nothing throws once a
+// decision is made).
+gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer)
+{
+    guarded([&] { decide(decision, type); }, [&] { webkit_policy_decision_ignore(decision); });
     return TRUE;
 }
 
@@ -68,7 +76,7 @@ GtkWidget* refuse_new_view(WebKitWebView*, WebKitNavigationAction*, gpointer) { 
 
 // A download of the page goes to the user's download folder (else the home folder) under its
 // suggested name; an existing file stays, the new one gets " (1)", " (2)" … before its extension.
-gboolean choose_download_destination(WebKitDownload* download, const gchar* suggested, gpointer)
+void choose_destination(WebKitDownload* download, const gchar* suggested)
 {
     namespace fs = std::filesystem;
     const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
@@ -84,7 +92,15 @@ gboolean choose_download_destination(WebKitDownload* download, const gchar* sugg
         target = folder / (stem + " (" + std::to_string(n) + ")" + extension);
     webkit_download_set_allow_overwrite(download, FALSE);
     webkit_download_set_destination(download, target.c_str());
-    return TRUE;
+}
+
+// When choosing throws, the engine's own choice applies, which overwrites nothing either.
+gboolean choose_download_destination(WebKitDownload* download, const gchar* suggested, gpointer)
+{
+    return guarded([&] {
+        choose_destination(download, suggested);
+        return TRUE;
+    });
 }
 
 void download_started(WebKitWebContext*, WebKitDownload* download, gpointer)

@@ -1,5 +1,6 @@
 #include "platform/page_calls_webkitgtk.hpp"
 
+#include "platform/c_callback.hpp"
 #include "platform/gobject_ptr.hpp"
 #include "platform/navigation_webkitgtk.hpp"
 #include "platform/ui_thread.hpp"
@@ -97,16 +98,18 @@ void PageCalls::emit(const std::string& event, const std::string& payload_json)
     });
 }
 
+// the event name is the bridge script's too
+void PageCalls::move_started() { emit("kest://move-started", "null"); }
+
 gboolean PageCalls::received(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer self)
 {
     auto* calls = static_cast<PageCalls*>(self);
-    try {
-        calls->receive(message, reply);
-    } catch (...) {
-        // nothing unwinds into the engine, and the page's promise still settles
-        GPtr<JSCValue> value(jsc_value_new_string(jsc_value_get_context(message), calls->m_failure_envelope.c_str()));
-        webkit_script_message_reply_return_value(reply, value.get());
-    }
+    guarded([&] { calls->receive(message, reply); },
+            [&] {
+                // the page's promise still settles
+                GPtr<JSCValue> value(jsc_value_new_string(jsc_value_get_context(message), calls->m_failure_envelope.c_str()));
+                webkit_script_message_reply_return_value(reply, value.get());
+            });
     return TRUE;
 }
 

@@ -21,6 +21,8 @@ public:
     void attach(WebKitWebView* view, Window& window);
     // Thread safe: delivers an event to listening pages.
     void emit(const std::string& event, const std::string& payload_json);
+    // Tells the bridge script that a move of the window began from a press in the page.
+    void move_started();
 
 private:
     static gboolean received(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer self);

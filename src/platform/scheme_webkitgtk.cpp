@@ -1,7 +1,10 @@
 #include "platform/scheme_webkitgtk.hpp"
 
+#include "platform/c_callback.hpp"
 #include "platform/gobject_ptr.hpp"
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,13 +15,13 @@ namespace {
 struct ServeJob {
     ShellHost* host;
     std::string path;
-    SchemeReply reply;
+    std::optional<SchemeReply> reply;  // none when serving threw
 };
 
 void serve_in_thread(GTask*, gpointer, gpointer data, GCancellable*)
 {
     auto* job = static_cast<ServeJob*>(data);
-    job->reply = job->host->serve(job->path);
+    guarded([job] { job->reply = job->host->serve(job->path); });
 }
 
 void finish_request(WebKitURISchemeRequest* request, SchemeReply& reply)
@@ -42,10 +45,35 @@ void finish_request(WebKitURISchemeRequest* request, SchemeReply& reply)
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
+// The page sees a failed load; nothing before this finished the request.
+void finish_failed(WebKitURISchemeRequest* request)
+{
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "the launcher could not serve this file");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+}
+
+// Answers the request with `serve()`'s reply, or with an error when serving or answering throws.
+template <typename Serve>
+void answer(WebKitURISchemeRequest* request, Serve serve)
+{
+    guarded(
+        [&] {
+            std::optional<SchemeReply> reply = serve();
+            if (!reply) {
+                finish_failed(request);
+                return;
+            }
+            finish_request(request, *reply);
+        },
+        [&] { finish_failed(request); });
+}
+
 void serve_done(GObject*, GAsyncResult* result, gpointer data)
 {
     GPtr<WebKitURISchemeRequest> request(static_cast<WebKitURISchemeRequest*>(data));
-    finish_request(request.get(), static_cast<ServeJob*>(g_task_get_task_data(G_TASK(result)))->reply);
+    auto* job = static_cast<ServeJob*>(g_task_get_task_data(G_TASK(result)));
+    answer(request.get(), [job] { return std::move(job->reply); });
 }
 
 // The page's document: about a kilobyte, and nothing else of the page can start before it.
@@ -59,15 +87,19 @@ void serve_scheme(WebKitURISchemeRequest* request, gpointer data)
 {
     auto* host = static_cast<ShellHost*>(data);
     const char* given = webkit_uri_scheme_request_get_path(request);
-    const std::string path = given ? given : "/";
-    if (is_document(path)) {
-        SchemeReply reply = host->serve(path);
-        finish_request(request, reply);
-        return;
-    }
-    GPtr<GTask> task(g_task_new(nullptr, nullptr, serve_done, g_object_ref(request)));
-    g_task_set_task_data(task.get(), new ServeJob{host, path, {}}, [](gpointer job) { delete static_cast<ServeJob*>(job); });
-    g_task_run_in_thread(task.get(), serve_in_thread);
+    guarded(
+        [&] {
+            const std::string path = given ? given : "/";
+            if (is_document(path)) {
+                answer(request, [&] { return std::optional<SchemeReply>(host->serve(path)); });
+                return;
+            }
+            auto job = std::make_unique<ServeJob>(ServeJob{host, path, std::nullopt});
+            GPtr<GTask> task(g_task_new(nullptr, nullptr, serve_done, g_object_ref(request)));
+            g_task_set_task_data(task.get(), job.release(), [](gpointer done) { delete static_cast<ServeJob*>(done); });
+            g_task_run_in_thread(task.get(), serve_in_thread);
+        },
+        [&] { finish_failed(request); });
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/shell_window_gtk.hpp"
 
+#include "platform/c_callback.hpp"
+
 namespace platform {
 
 namespace {
@@ -9,8 +11,8 @@ constexpr guint kSettleTick = 10;             // milliseconds
 
 }  // namespace
 
-GtkShellWindow::GtkShellWindow(GtkWidget* toplevel, GtkWidget* input, std::string label)
-    : m_window(toplevel), m_label(std::move(label))
+GtkShellWindow::GtkShellWindow(GtkWidget* toplevel, GtkWidget* input, std::string label, std::function<void()> move_started)
+    : m_window(toplevel), m_label(std::move(label)), m_move_started(std::move(move_started))
 {
     g_signal_connect(input, "button-press-event", G_CALLBACK(remember_press), this);
     g_signal_connect(input, "button-release-event", G_CALLBACK(forget_press), this);
@@ -128,6 +130,7 @@ gboolean GtkShellWindow::forget_press(GtkWidget*, GdkEventButton* event, gpointe
 
 // A drag from the press moves the window once the pointer has left GTK's drag threshold with the
 // button held. The move is anchored at the press, so the window follows the pointer's whole way.
+// The window manager takes the press's release then, which the page never sees.
 gboolean GtkShellWindow::follow_press(GtkWidget* input, GdkEventMotion* event, gpointer self)
 {
     auto* window = static_cast<GtkShellWindow*>(self);
@@ -137,6 +140,7 @@ gboolean GtkShellWindow::follow_press(GtkWidget* input, GdkEventMotion* event, g
         return FALSE;
     window->m_press_held = window->m_drag_armed = false;
     gtk_window_begin_move_drag(window->gtk(), 1, window->m_press_x, window->m_press_y, event->time);
+    guarded([window] { window->m_move_started(); });
     return FALSE;
 }
 

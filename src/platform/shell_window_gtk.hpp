@@ -6,6 +6,7 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,8 +14,9 @@ namespace platform {
 
 class GtkShellWindow final : public Window {
 public:
-    // `input` is the widget that receives the page's pointer events (the web view).
-    GtkShellWindow(GtkWidget* toplevel, GtkWidget* input, std::string label);
+    // `input` is the widget that receives the page's pointer events (the web view);
+    // `move_started` is called when a move from a press in the page begins.
+    GtkShellWindow(GtkWidget* toplevel, GtkWidget* input, std::string label, std::function<void()> move_started);
     std::string label() const override { return m_label; }
     void minimize() override;
     void maximize() override;
@@ -38,6 +40,7 @@ private:
 
     GtkWidget* m_window;
     std::string m_label;
+    std::function<void()> m_move_started;
     std::unique_ptr<AnswerWatch> m_answers;  // made with the first request
     // the last primary-button press in the page (root coordinates), for window dragging
     gint m_press_x = 0;

@@ -1,5 +1,7 @@
 #include "platform/ui_thread.hpp"
 
+#include "platform/c_callback.hpp"
+
 #include <glib.h>
 
 #include <memory>
@@ -8,10 +10,11 @@ namespace platform {
 
 namespace {
 
+// A task that throws has no one to report to: it is dropped, and the loop goes on with the next.
 gboolean run_task(gpointer data)
 {
-    std::unique_ptr<std::function<void()>> task(static_cast<std::function<void()>*>(data));
-    (*task)();
+    const std::unique_ptr<std::function<void()>> task(static_cast<std::function<void()>*>(data));
+    guarded([&] { (*task)(); });
     return G_SOURCE_REMOVE;
 }
 

@@ -4,6 +4,7 @@
 // (page_calls_webkitgtk), where the view may go (navigation_webkitgtk), script dialogs
 // (script_dialog_gtk) and the cover watch (window_cover_x11).
 
+#include "platform/c_callback.hpp"
 #include "platform/gobject_ptr.hpp"
 #include "platform/navigation_webkitgtk.hpp"
 #include "platform/page_calls_webkitgtk.hpp"
@@ -61,7 +62,10 @@ private:
     {
         return static_cast<WebKitApp*>(self)->m_view;
     }
-    static void view_closed(WebKitWebView*, gpointer self) { static_cast<WebKitApp*>(self)->exit(0); }
+    static void view_closed(WebKitWebView*, gpointer self)
+    {
+        guarded([self] { static_cast<WebKitApp*>(self)->exit(0); });
+    }
 #endif
 
     std::optional<PageCalls> m_calls;
@@ -120,7 +124,8 @@ bool WebKitApp::open(const WindowSettings& settings, ShellHost& host, std::strin
     g_signal_connect(m_view, "close", G_CALLBACK(view_closed), this);
 #endif
     make_window(settings);
-    m_shell_window = std::make_unique<GtkShellWindow>(m_window, GTK_WIDGET(m_view), settings.label);
+    m_shell_window = std::make_unique<GtkShellWindow>(m_window, GTK_WIDGET(m_view), settings.label,
+                                                      [this] { m_calls->move_started(); });
     m_calls->attach(m_view, *m_shell_window);
     use_own_script_dialogs(m_view, GTK_WINDOW(m_window), settings.title);
 
@@ -204,7 +209,7 @@ void WebKitApp::set_covered(bool covered)
 
 gboolean WebKitApp::on_delete(GtkWidget*, GdkEvent*, gpointer self)
 {
-    static_cast<WebKitApp*>(self)->exit(0);
+    guarded([self] { static_cast<WebKitApp*>(self)->exit(0); });
     return TRUE;
 }
 
@@ -271,12 +276,14 @@ void WebKitApp::present(const std::string& startup_id, std::function<void(bool s
     g_idle_add(
         [](gpointer data) -> gboolean {
             const std::unique_ptr<Request> request(static_cast<Request*>(data));
-            if (request->app->m_ending) {
-                request->done(false);
-                return G_SOURCE_REMOVE;
-            }
-            present_window(GTK_WINDOW(request->app->m_window), request->startup_id);
-            request->done(true);
+            guarded([&] {
+                if (request->app->m_ending) {
+                    request->done(false);
+                    return;
+                }
+                present_window(GTK_WINDOW(request->app->m_window), request->startup_id);
+                request->done(true);
+            });
             return G_SOURCE_REMOVE;
         },
         new Request{this, startup_id, std::move(done)});

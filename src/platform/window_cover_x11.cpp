@@ -6,6 +6,7 @@
 
 #include "platform/window_cover_x11.hpp"
 
+#include "platform/c_callback.hpp"
 #include "platform/window_cover.hpp"
 
 #include <X11/Xlib.h>
@@ -65,11 +66,13 @@ private:
     {
         auto* self = static_cast<X11CoverWatch*>(data);
         self->m_pending = 0;
-        const std::optional<bool> covered = self->covered_now();
-        if (covered && *covered != self->m_covered) {
-            self->m_covered = *covered;
-            self->m_changed(*covered);
-        }
+        guarded([self] {
+            const std::optional<bool> covered = self->covered_now();
+            if (covered && *covered != self->m_covered) {
+                self->m_covered = *covered;
+                self->m_changed(*covered);
+            }
+        });
         return G_SOURCE_REMOVE;
     }
 
@@ -79,10 +82,11 @@ private:
         if (!own || !gdk_window_is_viewable(own) || (gdk_window_get_state(own) & GDK_WINDOW_STATE_ICONIFIED))
             return std::nullopt;
         GdkDisplay* display = gdk_window_get_display(own);
-        // windows may vanish while we look at them
+        const bool composited = gdk_screen_is_composited(gtk_widget_get_screen(m_toplevel));
+        // windows may vanish while we look at them; a look that throws tells nothing
         gdk_x11_display_error_trap_push(display);
-        const std::optional<bool> covered = scan(GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(m_root), GDK_WINDOW_XID(own),
-                                                 gdk_screen_is_composited(gtk_widget_get_screen(m_toplevel)));
+        const std::optional<bool> covered = guarded(
+            [&] { return scan(GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(m_root), GDK_WINDOW_XID(own), composited); });
         gdk_x11_display_error_trap_pop_ignored(display);
         return covered;
     }

@@ -7,7 +7,7 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, it } from "node:test";
 import { makeHome } from "../bridge/harness.mjs";
-import { instanceRecord, launcherWindow, startLauncher, waitFor } from "./webdriver.mjs";
+import { dragPointer, instanceRecord, launcherWindow, startLauncher, waitFor } from "./webdriver.mjs";
 
 const stored = JSON.stringify({
   schemaVersion: 1,
@@ -49,6 +49,12 @@ const POINTS = `
     close: button("Launcher schließen"),
   };`;
 
+// Records the page's primary presses from now on: whether each was on the bar itself.
+const PRESSES = `
+  window.__presses = [];
+  addEventListener("mousedown", (e) => e.button === 0 && window.__presses.push(e.target === document.querySelector(".title-bar")), true);
+  return null;`;
+
 const DIALOGS = [
   { opener: ".sidebar-bottom .nav-item.muted", title: "Ein neuer Raum für Minecraft." },
   { opener: '.sidebar [aria-label="Neue Instanz"]', title: "Neue Instanz" },
@@ -60,7 +66,11 @@ describe("the title bar while a dialog is open", () => {
       const home = makeHome();
       mkdirSync(home.dataDir, { recursive: true });
       writeFileSync(join(home.dataDir, "state.json"), stored);
-      const launcher = await startLauncher({ env: { XDG_DATA_HOME: home.env.XDG_DATA_HOME }, recordExit: true });
+      // a double-click time that every press pair of the test falls within, however slow the machine
+      mkdirSync(join(home.env.XDG_CONFIG_HOME, "gtk-3.0"), { recursive: true });
+      writeFileSync(join(home.env.XDG_CONFIG_HOME, "gtk-3.0", "settings.ini"), "[Settings]\ngtk-double-click-time=60000\n");
+      const env = { XDG_DATA_HOME: home.env.XDG_DATA_HOME, XDG_CONFIG_HOME: home.env.XDG_CONFIG_HOME };
+      const launcher = await startLauncher({ env, recordExit: true });
       const dialogTitle = () => launcher.execute("return document.querySelector('[role=dialog] h2')?.textContent ?? null");
       try {
         await waitFor(() => launcher.execute("return !!document.querySelector('.login-screen')"), { timeout: 20000, what: "sign-in screen" });
@@ -95,36 +105,26 @@ describe("the title bar while a dialog is open", () => {
         xdotool("windowactivate", "--sync", window);
         await waitFor(() => !hidden(window), { what: "shown again" });
 
-        // last before the close: the window manager takes the drag's release, so the page counts a
-        // press soon after at the same place of the page as the second of a double click.
-        // The window manager follows the pointer once the shell has handed the drag over to it:
-        // step on, and wiggle at the end, until the window moves; then go to the end exactly
         const before = frameOf(window);
         const from = { x: before.x + points.empty.x, y: before.y + points.empty.y };
         const way = { x: 150, y: 90 };
-        xdotool("mousemove", "--sync", from.x, from.y);
-        xdotool("mousedown", 1);
-        let step = 0;
-        await waitFor(
-          () => {
-            step += 1;
-            const part = Math.min(step, 10) / 10;
-            const wiggle = step > 10 ? step % 2 : 0;
-            xdotool("mousemove", "--sync", from.x + Math.round(way.x * part) - wiggle, from.y + Math.round(way.y * part));
-            return !same(frameOf(window), before);
-          },
-          { timeout: 5000, interval: 20, what: "the window to follow the drag" },
-        ).catch((error) => {
-          xdotool("mouseup", 1);
-          throw error;
-        });
-        xdotool("mousemove", "--sync", from.x + way.x, from.y + way.y);
-        await waitForFrame(window, { ...before, x: before.x + way.x, y: before.y + way.y }, "the drag").finally(() => xdotool("mouseup", 1));
+        const moved = { ...before, x: before.x + way.x, y: before.y + way.y };
+        await dragPointer(from, { x: from.x + way.x, y: from.y + way.y }, () => frameOf(window), moved);
+        assert.deepEqual(frameOf(window), moved);
         assert.equal(maximized(window), false);
-        assert.equal(await dialogTitle(), title, "the dialog stays open");
+        assert.equal(await dialogTitle(), title, "the dialog stays open after the drag");
+
+        // The window manager takes the drag's release; the double click at the same place of the
+        // page right after it is a run of its own, whose second press lands on the bar too.
+        await launcher.execute(PRESSES);
+        click(points.empty, 2);
+        await waitFor(() => maximized(window), { what: "maximised by a double click after the drag" });
+        await waitFor(async () => (await launcher.execute("return window.__presses.length")) === 2, { what: "both presses in the page" });
+        assert.equal(await dialogTitle(), title, "the dialog stays open after the double click");
+        assert.deepEqual(await launcher.execute("return window.__presses"), [true, true], "both presses on the bar");
 
         assert.equal(existsSync(join(home.dataDir, "state.backup.json")), false, "nothing saved before the close");
-        click(points.close);
+        click((await launcher.execute(POINTS)).close);
         assert.equal(await launcher.exitStatus(), 0);
         assert.ok(existsSync(join(home.dataDir, "state.backup.json")), "the close saved the document");
         const saved = JSON.parse(readFileSync(join(home.dataDir, "state.json"), "utf8"));

@@ -4,6 +4,9 @@
   const token = "@TOKEN@";
   const post = window.webkit.messageHandlers.kest;
   const listeners = new Map();
+  const MOVE_STARTED = "kest://move-started";
+  let moved = false; // a move began since the last press
+  let runStart = 0; // the engine's count of presses before our run
 
   // the reply: {"ok": value} or {"err": text}
   const settle = (reply) => {
@@ -38,6 +41,7 @@
   }
 
   function dispatch(event, payload) {
+    if (event === MOVE_STARTED) moved = true;
     const handlers = listeners.get(event);
     if (!handlers) return;
     for (const [id, handler] of handlers) {
@@ -51,15 +55,26 @@
 
   // A press on an element marked as drag region moves the window; a double press toggles maximise.
   // The engine keeps counting presses across a maximise (3, 4, ...), so every second press of a
-  // run is the second press of a double click.
-  window.addEventListener("mousedown", (e) => {
-    if (e.button !== 0 || !(e.target instanceof Element) || !e.target.hasAttribute("data-kest-drag-region")) return;
-    if (e.detail > 0 && e.detail % 2 === 0) {
-      invoke("plugin:window|internal_toggle_maximize", {}).catch(() => {});
-    } else if (e.detail > 0) {
-      invoke("plugin:window|start_dragging", {}).catch(() => {});
-    }
-  });
+  // run is the second press of a double click. A move ends a run: the window manager takes its
+  // release, and the engine would count a press soon after at the same place of the page as the
+  // run's next one. The shell says when a move began; the next press starts a new run.
+  window.addEventListener(
+    "mousedown",
+    (e) => {
+      if (e.button !== 0 || e.detail < 1) return;
+      if (moved || e.detail === 1) {
+        runStart = e.detail - 1;
+        moved = false;
+      }
+      if (!(e.target instanceof Element) || !e.target.hasAttribute("data-kest-drag-region")) return;
+      if ((e.detail - runStart) % 2 === 0) {
+        invoke("plugin:window|internal_toggle_maximize", {}).catch(() => {});
+      } else {
+        invoke("plugin:window|start_dragging", {}).catch(() => {});
+      }
+    },
+    true,
+  );
 
   Object.defineProperty(window, "__KEST_SHELL__", {
     value: Object.freeze({ invoke, listen, dispatch }),

@@ -4,8 +4,19 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 
 const shellScript = readFileSync(new URL("../../../src/platform/page/shell_bridge.js", import.meta.url), "utf8");
 
+// An element of the page, on the drag region or not.
+class FakeElement {
+  constructor(readonly region: boolean) {}
+  hasAttribute(name: string) {
+    return this.region && name === "data-kest-drag-region";
+  }
+}
+
+type Press = { button: number; detail: number; target: FakeElement };
+
 function installShell(answer: (message: { name: string; args: unknown }) => unknown) {
   const posted: { name: string; args: unknown }[] = [];
+  const pressListeners: ((press: Press) => void)[] = [];
   const fakeWindow = {
     webkit: {
       messageHandlers: {
@@ -20,11 +31,15 @@ function installShell(answer: (message: { name: string; args: unknown }) => unkn
         },
       },
     },
-    addEventListener: () => {},
+    addEventListener: (type: string, listener: (press: Press) => void) => {
+      if (type === "mousedown") pressListeners.push(listener);
+    },
   };
-  new Function("window", "Element", shellScript)(fakeWindow, class {});
+  new Function("window", "Element", shellScript)(fakeWindow, FakeElement);
   vi.stubGlobal("window", fakeWindow);
-  return { posted, fakeWindow };
+  const press = (detail: number, { region = true, button = 0 } = {}) =>
+    pressListeners.forEach((listener) => listener({ button, detail, target: new FakeElement(region) }));
+  return { posted, fakeWindow, press };
 }
 
 describe("desktop mode", () => {
@@ -77,5 +92,31 @@ describe("desktop mode", () => {
     expect(seen).toEqual([{ bytes: 1, index: 0, jobId: "j", totalBytes: 2 }]);
     expect(posted.map((p) => p.name)).toEqual(["plugin:event|listen", "plugin:event|unlisten"]);
     expect(posted[0]!.args).toMatchObject({ event: "download-progress" });
+  });
+
+  // Steps: a press with the engine's count ("region": on the drag region, "off": elsewhere, "right":
+  // the secondary button), or "moved", the shell's word that a move began from the press before.
+  it.each([
+    { case: "a double click toggles on its second press", steps: [1, 2], calls: ["drag", "toggle"] },
+    { case: "the engine counting on across a maximise", steps: [1, 2, 3, 4], calls: ["drag", "toggle", "drag", "toggle"] },
+    { case: "a click after a move", steps: [1, "moved", 2], calls: ["drag", "drag"] },
+    { case: "a double click after a move", steps: [1, "moved", 2, 3], calls: ["drag", "drag", "toggle"] },
+    { case: "a double click after a move from a third press", steps: [1, 2, 3, "moved", 4, 5], calls: ["drag", "toggle", "drag", "drag", "toggle"] },
+    { case: "the engine's own new run after a move", steps: [1, "moved", 1, 2], calls: ["drag", "drag", "toggle"] },
+    { case: "a press elsewhere after a move", steps: [1, "moved", "off 2", 3], calls: ["drag", "toggle"] },
+    { case: "presses that are no primary press of a run", steps: ["right 1", 0, "off 1"], calls: [] },
+  ])("the drag region: $case", ({ steps, calls }) => {
+    const { posted, fakeWindow, press } = installShell(() => ({ ok: null }));
+    const shell = (fakeWindow as unknown as { __KEST_SHELL__: { dispatch(event: string, payload: unknown): void } }).__KEST_SHELL__;
+    for (const step of steps) {
+      if (step === "moved") shell.dispatch("kest://move-started", null);
+      else if (typeof step === "number") press(step);
+      else {
+        const [kind, detail] = step.split(" ");
+        press(Number(detail), kind === "off" ? { region: false } : { button: 2 });
+      }
+    }
+    const named = { "plugin:window|start_dragging": "drag", "plugin:window|internal_toggle_maximize": "toggle" } as Record<string, string>;
+    expect(posted.map((p) => named[p.name] ?? p.name)).toEqual(calls);
   });
 });
