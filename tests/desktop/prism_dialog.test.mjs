@@ -62,7 +62,11 @@ describe("choose_prism", () => {
     await screenSettled(windowGeometry(id));
     xdotool("type", "--delay", "5", path);
     await screenSettled(windowGeometry(id));
-    xdotool("key", "--clearmodifiers", "Return");
+    // a Return that the entry's completion takes leaves the dialog open: press again once it has drawn
+    for (let attempt = 0; dialogWindow() && attempt < 5; attempt++) {
+      xdotool("key", "--clearmodifiers", "Return");
+      await waitFor(() => !dialogWindow(), { timeout: 3000, what: "the dialog to close" }).catch(() => screenSettled(windowGeometry(id)));
+    }
     assert.deepEqual(await reply, { ok: path });
     assert.equal(readFileSync(join(data, "app.lumoclient.launcher", "prism-path.json"), "utf8"), JSON.stringify({ executable: path }));
     const status = (await launcher.invoke("prism_status")).ok;
