@@ -52,9 +52,11 @@ Result<std::string> BlockPipeline::finish()
         (void)submit();
     std::unique_lock lock(m_mutex);
     wait_idle(lock);
+    // the digest goes either way: the next stream starts from an empty hash
+    std::string digest = m_sha.finish_hex();
     if (auto written = write_failure(); !written)
         return written.error();
-    return m_sha.finish_hex();
+    return digest;
 }
 
 void BlockPipeline::abandon()

@@ -279,31 +279,47 @@ TEST(DownloadSink, StreamsManyBlocksThroughOnePipeline)
 
 TEST(DownloadSink, WriteFailureIsTheSystemsTextAndThePipelineGoesOn)
 {
-    SinkFixture f;
-    fakes::FaultyFiles files;
-    files.fail_nth(fakes::Op::write, 2, "No space left on device (os error 28)");
-    const content::DownloadLimits limits;
     const std::string chunk(512 * 1024, 'x');
-    {
-        content::DownloadSink sink(files, f.pipeline, f.scratch.path() / "0", f.url, "job", 0, limits, f.job_bytes,
-                                   [](const bridge::json&) {});
-        ASSERT_TRUE(sink.on_head({200, std::nullopt}));
-        // the failure shows at a later block or at the end, with the system's text
-        auto streamed = [&]() -> Result<void> {
-            for (int n = 0; n < 16; ++n)
-                if (auto fed = sink.on_chunk(chunk); !fed)
-                    return fed;
-            if (auto digest = sink.finish(); !digest)
-                return digest.error();
-            return ok();
-        }();
-        ASSERT_FALSE(streamed);
-        EXPECT_EQ(streamed.error().message, "No space left on device (os error 28)");
+    const struct {
+        const char* name;
+        int failing_write;
+        std::string tail;  // after 16 chunks (8 blocks)
+    } cases[] = {
+        // the failure shows at a later block or at the end
+        {"an early block", 2, ""},
+        // the last block goes to the threads only in finish(), which alone can see the failure
+        {"the last block", 9, "tail"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SinkFixture f;
+        fakes::FaultyFiles files;
+        files.fail_nth(fakes::Op::write, c.failing_write, "No space left on device (os error 28)");
+        const content::DownloadLimits limits;
+        {
+            content::DownloadSink sink(files, f.pipeline, f.scratch.path() / "0", f.url, "job", 0, limits, f.job_bytes,
+                                       [](const bridge::json&) {});
+            ASSERT_TRUE(sink.on_head({200, std::nullopt}));
+            auto streamed = [&]() -> Result<void> {
+                for (int n = 0; n < 16; ++n)
+                    if (auto fed = sink.on_chunk(chunk); !fed)
+                        return fed;
+                if (!c.tail.empty())
+                    if (auto fed = sink.on_chunk(c.tail); !fed)
+                        return fed;
+                if (auto digest = sink.finish(); !digest)
+                    return digest.error();
+                return ok();
+            }();
+            ASSERT_FALSE(streamed);
+            EXPECT_EQ(streamed.error().message, "No space left on device (os error 28)");
+        }
+        // the next file streams as usual: nothing of the failed one is in its digest
+        auto sink = f.sink(1, limits);
+        ASSERT_TRUE(sink->on_head({200, std::nullopt}));
+        ASSERT_TRUE(sink->on_chunk("abc"));
+        auto digest = sink->finish();
+        ASSERT_TRUE(digest);
+        EXPECT_EQ(digest->substr(0, 8), "ddaf35a1");
     }
-    auto sink = f.sink(1, limits);  // the next file streams as usual
-    ASSERT_TRUE(sink->on_head({200, std::nullopt}));
-    ASSERT_TRUE(sink->on_chunk("abc"));
-    auto digest = sink->finish();
-    ASSERT_TRUE(digest);
-    EXPECT_EQ(digest->substr(0, 8), "ddaf35a1");
 }
