@@ -187,7 +187,15 @@ describe("layout in the window", () => {
   const tracks = (selector) => run("return window.__layout.tracks(arguments[0])", selector);
   const rects = (selector) => run("return window.__layout.rects(arguments[0])", selector);
   const nav = (label) => click(".nav-item > span:not(.nav-count)", label);
-  const shot = async (name, [width, height]) => writeFileSync(join(SHOTS, `layout-${name}-${width}x${height}.png`), await launcher.screenshot());
+  // a picture once the screen's transitions have ended (endless animations go on)
+  const settled = () =>
+    waitFor(() => run("return document.getAnimations().every((a) => a.playState !== 'running' || a.effect?.getComputedTiming().endTime === Infinity)"), {
+      what: "the screen's transitions ended",
+    });
+  const shot = async (name, [width, height]) => {
+    await settled();
+    writeFileSync(join(SHOTS, `layout-${name}-${width}x${height}.png`), await launcher.screenshot());
+  };
   const resize = async (width, height = 720) => {
     await launcher.setRect({ width, height });
     await waitFor(() => run("return innerWidth === arguments[0] && innerHeight === arguments[1]", width, height), { what: `${width} × ${height}` });
