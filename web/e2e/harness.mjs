@@ -73,6 +73,12 @@ export async function openLauncher(
   { desktop = false, replies = {}, clock = false, storage, total = 3, viewport = { width: 1440, height: 940 }, reducedMotion, beforeLoad } = {},
 ) {
   const context = await browser.newContext({ viewport, reducedMotion });
+  if (clock) {
+    // Installed and paused while the context has no page: the page starts with the clock paused at
+    // 10:00:01, however long the two calls take (a live page's clock would run on between them).
+    await context.clock.install({ time: new Date("2026-05-01T10:00:00Z") });
+    await context.clock.pauseAt(new Date("2026-05-01T10:00:01Z"));
+  }
   const page = await context.newPage();
   const searches = [];
   const errors = [];
@@ -86,11 +92,6 @@ export async function openLauncher(
     return route.fulfill({ status: 404, json: { error: "not_found" } });
   });
   await page.route("https://cdn.modrinth.com/**", (route) => route.fulfill({ status: 404, body: "" }));
-  if (clock) {
-    // paused: timers move only through page.clock.runFor
-    await page.clock.install({ time: new Date("2026-05-01T10:00:00Z") });
-    await page.clock.pauseAt(new Date("2026-05-01T10:00:01Z"));
-  }
   if (desktop) {
     await page.addInitScript((r) => {
       window.__STAND_IN_REPLIES__ = r;
