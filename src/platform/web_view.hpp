@@ -85,7 +85,9 @@ public:
 };
 
 // Initialises the toolkit without reading the command line; false with a reason when no display.
-bool init_gui(std::string& error);
+// `application_id` names the program to the desktop: X11's WM_CLASS and the Wayland app ID, which
+// match the desktop entry of that name.
+bool init_gui(const std::string& application_id, std::string& error);
 
 class WebViewApp {
 public:

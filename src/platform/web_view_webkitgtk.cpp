@@ -291,10 +291,14 @@ void WebKitApp::present(const std::string& startup_id, std::function<void(bool s
 
 }  // namespace
 
-bool init_gui(std::string& error)
+bool init_gui(const std::string& application_id, std::string& error)
 {
-    if (gtk_init_check(nullptr, nullptr))
+    g_set_prgname(application_id.c_str());
+    if (gtk_init_check(nullptr, nullptr)) {
+        // after the toolkit's start, which sets the class from the program name
+        gdk_set_program_class(application_id.c_str());
         return true;
+    }
     const char* display = g_getenv("DISPLAY");
     const char* wayland = g_getenv("WAYLAND_DISPLAY");
     if ((!display || !*display) && (!wayland || !*wayland))

@@ -146,7 +146,7 @@ void run()
         fatal("the generated application context failed during its creation");
 
     std::string reason;
-    if (!platform::init_gui(reason))
+    if (!platform::init_gui(context->config.identifier, reason))
         fatal(std::string(kStartFailed) + ": " + reason);
     static auto web = platform::make_web_view_app();
     static LauncherApp app(*web);
