@@ -25,7 +25,7 @@ import {
 import { drawBanner, drawEditor, renderCrop, type PlacedPicture } from "../../logic/banner/draw";
 import type { BannerSelection } from "../../logic/records";
 import { errorText, type Result } from "../../logic/result";
-import { ModalDialog } from "../frame/ModalDialog";
+import { ConfirmDialog } from "../frame/ConfirmDialog";
 import { BannerTransferStatus } from "./BannerTransferStatus";
 import "./banner.css";
 
@@ -334,24 +334,16 @@ export function BannerPage({ banner, history, onHistoryChange, onPreview, onSave
       </section>
 
       {removal && (
-        <ModalDialog title="Cape aus Verlauf entfernen?" onClose={() => setRemoving(null)}>
-          <p className="modal-text">Diese Vorschau wird aus „Zuletzt benutzt“ entfernt. Dein aktuell getragenes Cape bleibt erhalten.</p>
-          <div className="modal-actions">
-            <button type="button" className="button" onClick={() => setRemoving(null)}>
-              Abbrechen
-            </button>
-            <button
-              type="button"
-              className="button primary"
-              onClick={() => {
-                onHistoryChange(history.filter((entry) => entry.revision !== removal.revision));
-                setRemoving(null);
-              }}
-            >
-              Entfernen
-            </button>
-          </div>
-        </ModalDialog>
+        <ConfirmDialog
+          question={{
+            title: "Cape aus Verlauf entfernen?",
+            text: "Diese Vorschau wird aus „Zuletzt benutzt“ entfernt. Dein aktuell getragenes Cape bleibt erhalten.",
+            confirm: "Entfernen",
+            plainCancel: true,
+            onConfirm: () => onHistoryChange(history.filter((entry) => entry.revision !== removal.revision)),
+          }}
+          onClose={() => setRemoving(null)}
+        />
       )}
     </section>
   );

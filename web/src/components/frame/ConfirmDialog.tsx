@@ -8,6 +8,8 @@ export interface Question {
   /** The confirming button's verb. */
   confirm: string;
   onConfirm: () => void;
+  /** "Abbrechen" as a plain button instead of a secondary one (the banner history's question). */
+  plainCancel?: boolean;
 }
 
 export function ConfirmDialog({ question, onClose }: { question: Question; onClose: () => void }) {
@@ -15,7 +17,7 @@ export function ConfirmDialog({ question, onClose }: { question: Question; onClo
     <ModalDialog title={question.title} onClose={onClose}>
       <p className="modal-text">{question.text}</p>
       <div className="modal-actions">
-        <button type="button" className="button secondary" onClick={onClose}>
+        <button type="button" className={question.plainCancel ? "button" : "button secondary"} onClick={onClose}>
           Abbrechen
         </button>
         <button
