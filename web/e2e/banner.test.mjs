@@ -131,9 +131,21 @@ describe("banner page", () => {
     const aurora = { preset: "aurora", pixels: "", revision: "7a1c2b3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d" };
     const app = await bannerPage({ banner: ice, bannerHistory: [ice, aurora] });
     const { page } = app;
-    await page.getByRole("button", { name: "Cape 2 verwalten" }).click();
-    await page.getByRole("menuitem", { name: "Aus Verlauf entfernen" }).click();
     const dialog = page.getByRole("dialog", { name: "Cape aus Verlauf entfernen?" });
+    const ask = async () => {
+      await page.getByRole("button", { name: "Cape 2 verwalten" }).click();
+      await page.getByRole("menuitem", { name: "Aus Verlauf entfernen" }).click();
+      await dialog.waitFor();
+    };
+    // declining keeps the history as it was
+    for (const decline of [() => dialog.getByRole("button", { name: "Abbrechen" }).click(), () => page.keyboard.press("Escape")]) {
+      await ask();
+      await decline();
+      await dialog.waitFor({ state: "detached" });
+    }
+    assert.equal(await page.locator(".banner-history-entry").count(), 2);
+    assert.deepEqual(await app.calls("save_state"), []);
+    await ask();
     await dialog.getByRole("button", { name: "Entfernen" }).click();
     await page.waitForFunction(() => window.__standIn.calls.some((c) => c.name === "save_state"));
     const settings = JSON.parse((await app.calls("save_state")).at(-1).args.json).settings;
