@@ -2,11 +2,17 @@
 // the dialogs that it opens, equal in size and pixels to the images of icons/icon.ico.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
+import { mkdirSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { differences, ICON_FILE, imagesOf, windowIcons } from "./icon_images.mjs";
-import { launcherWindow, startLauncher, viewable, waitFor, windowsNamed } from "./webdriver.mjs";
+import { launcherWindow, screenSettled, startLauncher, viewable, waitFor, windowGeometry, windowsNamed } from "./webdriver.mjs";
 
 const xdotool = (...args) => execFileSync("xdotool", args);
+// the window manager draws a dialog's icon in its title bar
+const SHOTS = process.env.KEST_SHOTS ?? join(tmpdir(), "kest-shots");
+mkdirSync(SHOTS, { recursive: true });
 
 describe("the window icon", () => {
   let launcher, main, expected;
@@ -30,12 +36,14 @@ describe("the window icon", () => {
       title: "Prism Launcher auswählen",
       open: () => launcher.invoke("choose_prism"),
       answer: "Escape",
+      shot: "icon-file-dialog.png",
     },
     {
       name: "a script dialog",
       title: "Kest Client",
       open: () => launcher.execute("setTimeout(() => alert('Gespeichert.'), 0); return null;"),
       answer: "Return",
+      shot: "icon-script-dialog.png",
     },
   ];
   for (const dialog of dialogs) {
@@ -46,6 +54,8 @@ describe("the window icon", () => {
       await waitFor(() => viewable(id), { what: `${dialog.name} shown` });
       try {
         assert.equal(differences(windowIcons(id), expected), null);
+        await screenSettled(windowGeometry(id));
+        execFileSync("import", ["-window", "root", join(SHOTS, dialog.shot)]);
       } finally {
         xdotool("windowactivate", "--sync", id);
         xdotool("key", "--clearmodifiers", dialog.answer);
