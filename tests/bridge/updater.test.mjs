@@ -2,7 +2,7 @@
 // minisign program, served by the local HTTPS stand-in. The tool runs from a copy, which is the
 // executable that an update replaces and that the restart starts again.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawnSync } from "node:child_process";
 import { chmodSync, chownSync, copyFileSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -247,10 +247,16 @@ describe("updater", () => {
         prepare: (folder) => chmodSync(folder, root ? 0o755 : 0o555),
         wrap: () => asUser,
       },
-      { name: "a read-only mount", prepare: () => {}, wrap: (folder) => readOnlyMount(folder) },
+      {
+        name: "a read-only mount",
+        prepare: () => {},
+        wrap: (folder) => readOnlyMount(folder),
+        // a user other than root needs a user namespace of its own for the mount
+        skip: !root && spawnSync("unshare", ["-r", "-m", "true"]).status !== 0 && "this system gives no user namespaces",
+      },
     ];
     for (const c of cases) {
-      it(`says so for ${c.name}, downloads nothing and changes nothing`, async () => {
+      it(`says so for ${c.name}, downloads nothing and changes nothing`, { skip: c.skip }, async () => {
         routes = { [`${HOST}/latest.json`]: json(manifest({ signature: sign(pkg) })), [`${HOST}/kest-client`]: bytes(pkg) };
         const { folder, program } = installCopy();
         c.prepare(folder);
