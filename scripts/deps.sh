@@ -10,6 +10,7 @@ packages=(
   openssl
   xvfb xauth openbox dbus dbus-x11 gnome-keyring libsecret-tools webkit2gtk-driver chromium minisign imagemagick x11-utils xdotool
   xcompmgr hsetroot clang-format
+  desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do

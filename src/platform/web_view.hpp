@@ -2,6 +2,8 @@
 // The window shell: one frameless window with a web view that shows our own scheme.
 // Everything GTK and WebKit stays behind this interface.
 
+#include "platform/icon_images.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -88,6 +90,10 @@ public:
 // `application_id` names the program to the desktop: X11's WM_CLASS and the Wayland app ID, which
 // match the desktop entry of that name.
 bool init_gui(const std::string& application_id, std::string& error);
+
+// The icon of every window that the program makes from now on, in each size of `images`; after
+// init_gui.
+void set_default_window_icon(const std::vector<IconImage>& images);
 
 class WebViewApp {
 public:

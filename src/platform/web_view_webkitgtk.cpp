@@ -308,6 +308,19 @@ bool init_gui(const std::string& application_id, std::string& error)
     return false;
 }
 
+void set_default_window_icon(const std::vector<IconImage>& images)
+{
+    GList* list = nullptr;
+    for (const auto& image : images) {
+        GBytes* pixels = g_bytes_new(image.rgba.data(), image.rgba.size());
+        list = g_list_append(
+            list, gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, 8, image.width, image.height, image.width * 4));
+        g_bytes_unref(pixels);
+    }
+    gtk_window_set_default_icon_list(list);
+    g_list_free_full(list, g_object_unref);
+}
+
 std::unique_ptr<WebViewApp> make_web_view_app() { return std::make_unique<WebKitApp>(); }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "shell/app_context.hpp"
 
 #include "core/build_settings.hpp"
+#include "shell/icon_resource.hpp"
 
 #include <charconv>
 
@@ -95,6 +96,7 @@ AppContext build_app_context(const AssetTable& assets)
     config.updater.windows_install_mode = "passive";
 
     context.assets = &assets;
+    context.window_icon = platform::decode_icon_file(icon_group_resource());
     context.package = PackageInfo{kProductName, parse_semantic_version(kVersion).value_or(SemanticVersion{}), "",
                                   "Kest Client desktop launcher", "lumo-client"};
     context.permissions = build_permission_table();

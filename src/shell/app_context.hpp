@@ -3,10 +3,12 @@
 
 #include "core/build_settings.hpp"
 #include "core/data_dir.hpp"
+#include "platform/icon_images.hpp"
 #include "platform/web_view.hpp"
 #include "shell/assets.hpp"
 #include "shell/permissions.hpp"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,8 @@ struct AppConfig {
 
 struct AppContext {
     AppConfig config;
+    // the images of the icon group; none when they could not be read
+    std::optional<std::vector<platform::IconImage>> window_icon;
     PackageInfo package;
     PermissionTable permissions;
     const AssetTable* assets = nullptr;

@@ -148,6 +148,9 @@ void run()
     std::string reason;
     if (!platform::init_gui(context->config.identifier, reason))
         fatal(std::string(kStartFailed) + ": " + reason);
+    // every window after this carries the icon, the file and script dialogs too
+    if (context->window_icon)
+        platform::set_default_window_icon(*context->window_icon);
     static auto web = platform::make_web_view_app();
     static LauncherApp app(*web);
     static Shell shell(*context, app, *builder.shared);

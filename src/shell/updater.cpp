@@ -178,6 +178,28 @@ Result<minisign::Signature> accepted_signature(const minisign::PublicKey& key, c
     return signature;
 }
 
+// Whether a file made in the target's folder can take the target's place, tried without touching
+// the target: an empty file there is renamed over a second name of the target. Where the file
+// system has no second names, the final rename alone tells.
+Result<void> replaceable(platform::Files& files, const std::filesystem::path& target)
+{
+    const auto folder = target.parent_path();
+    auto probe = files.write_temp_file(folder, "");
+    if (!probe)
+        return probe.error();
+    core::TempFileGuard probe_guard(files, *probe);
+    auto second = files.link_temp_file(target, folder);
+    if (!second)
+        return second.error();
+    if (!*second)
+        return ok();
+    core::TempFileGuard second_guard(files, **second);
+    if (auto moved = files.rename(*probe, **second); !moved)
+        return moved;
+    probe_guard.release();
+    return ok();
+}
+
 }  // namespace
 
 int compare_versions(const SemanticVersion& a, const SemanticVersion& b)
@@ -284,6 +306,8 @@ Result<void> Updater::install(const Release& release, const http::HttpTransport&
         return client.error();
 
     const auto folder = m_target.parent_path();
+    if (!replaceable(files, m_target))
+        return fail(msg::kFolderNotWritable + folder.string());
     std::filesystem::path attempted;
     auto file = files.create_temp_file(folder, attempted);
     if (!file)

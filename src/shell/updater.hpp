@@ -32,6 +32,11 @@ inline constexpr const char* kDownloadFailed = "Das Update konnte nicht herunter
 inline constexpr const char* kPackageTooLarge = "Das Update-Paket ist zu groß.";
 inline constexpr const char* kBusy = "Ein Update wird bereits installiert.";
 inline constexpr const char* kUnknownUpdate = "Dieses Update ist nicht mehr bekannt.";
+// followed by the folder
+inline constexpr const char* kFolderNotWritable =
+    "Kest Client kann die eigene Programmdatei nicht ersetzen, weil der Ordner nicht beschreibbar ist. "
+    "Bitte die neue Version so installieren, wie diese installiert wurde (zum Beispiel erneut mit "
+    "Administratorrechten). Ordner: ";
 }  // namespace update_msg
 
 // <0, 0, >0 by semantic-version precedence (the build part is ignored).
@@ -65,7 +70,8 @@ public:
     Result<std::optional<Release>> check(const core::http::HttpTransport& transport, long timeout_seconds) const;
 
     // Downloads next to the target, checks the signature and replaces the target in one rename.
-    // Nothing of a refused package stays on disk.
+    // Nothing of a refused package stays on disk; nothing is downloaded when the target's folder
+    // cannot take its replacement.
     Result<void> install(const Release& release, const core::http::HttpTransport& transport, platform::Files& files,
                          const DownloadEvents& events) const;
 

@@ -2,8 +2,8 @@
 // minisign program, served by the local HTTPS stand-in. The tool runs from a copy, which is the
 // executable that an update replaces and that the restart starts again.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import { chmodSync, copyFileSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
+import { execFileSync, spawnSync } from "node:child_process";
+import { chmodSync, chownSync, copyFileSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { BRIDGE, makeHome, startBridge, USER_AGENT } from "./harness.mjs";
@@ -77,11 +77,11 @@ function installCopy() {
   return { folder, program };
 }
 
-function start(program, key = keys.a) {
-  const args = ["--ca", testCertificates().caFile, ...UPDATE_HOSTS.flatMap((host) => ["--connect-to", server.connectTo(host)])];
+function start(program, key = keys.a, { wrap, ca = testCertificates().caFile } = {}) {
+  const args = ["--ca", ca, ...UPDATE_HOSTS.flatMap((host) => ["--connect-to", server.connectTo(host)])];
   for (const endpoint of ENDPOINTS) args.push("--update-endpoint", endpoint);
   args.push("--update-key", key);
-  return startBridge({ home, program, args });
+  return startBridge({ home, program, args, wrap });
 }
 
 async function eventually(check, what) {
@@ -218,5 +218,92 @@ describe("updater", () => {
       await bridge.close();
     }
     assert.ok(readFileSync(program).equals(original()), "the executable is unchanged");
+  });
+
+  describe("in an install that the user cannot write", () => {
+    // root passes every mode check: the tool then runs as the user nobody, with a home of its own
+    const root = process.getuid() === 0;
+    const NOBODY = 65534;
+    let ca;
+    before(() => {
+      if (!root) return;
+      chmodSync(home.root, 0o755);
+      execFileSync("chown", ["-R", `${NOBODY}:${NOBODY}`, ...Object.values(home.env)]);
+      ca = join(home.root, "ca.pem");
+      copyFileSync(testCertificates().caFile, ca);
+      chmodSync(ca, 0o644);
+    });
+    const asUser = root ? ["runuser", "-u", "nobody", "--"] : [];
+    const wrapped = (wrap) => (wrap.length ? wrap : undefined);
+    // a mount that only the tool's own mount namespace sees, read-only over the program's folder
+    const readOnlyMount = (folder) => [
+      "unshare", ...(root ? [] : ["-r"]), "-m", "--propagation", "private",
+      "sh", "-c", 'mount --bind "$0" "$0" && mount -o remount,ro,bind "$0" "$0" && exec "$@"', folder,
+    ];
+    const cases = [
+      {
+        name: "a folder of another user",
+        // for a user other than root the folder's mode alone keeps it out
+        prepare: (folder) => chmodSync(folder, root ? 0o755 : 0o555),
+        wrap: () => asUser,
+      },
+      {
+        name: "a read-only mount",
+        prepare: () => {},
+        wrap: (folder) => readOnlyMount(folder),
+        // a user other than root needs a user namespace of its own for the mount
+        skip: !root && spawnSync("unshare", ["-r", "-m", "true"]).status !== 0 && "this system gives no user namespaces",
+      },
+    ];
+    for (const c of cases) {
+      it(`says so for ${c.name}, downloads nothing and changes nothing`, { skip: c.skip }, async () => {
+        routes = { [`${HOST}/latest.json`]: json(manifest({ signature: sign(pkg) })), [`${HOST}/kest-client`]: bytes(pkg) };
+        const { folder, program } = installCopy();
+        c.prepare(folder);
+        const before = statSync(program);
+        const from = server.log.length;
+        const bridge = start(program, keys.a, { wrap: wrapped(c.wrap(folder)), ca });
+        try {
+          const check = await bridge.call("plugin:updater|check", { timeout: 15000 });
+          assert.equal(check.ok?.version, "0.4.5", bridge.stderr());
+          assert.deepEqual(await bridge.call("plugin:updater|download_and_install", { rid: check.ok.rid }), {
+            err:
+              "Kest Client kann die eigene Programmdatei nicht ersetzen, weil der Ordner nicht beschreibbar ist. " +
+              "Bitte die neue Version so installieren, wie diese installiert wurde (zum Beispiel erneut mit " +
+              `Administratorrechten). Ordner: ${folder}`,
+          });
+          assert.equal(bridge.events.filter((e) => e.event === EVENT).length, 0);
+        } finally {
+          await bridge.close();
+        }
+        assert.deepEqual(server.log.slice(from).map((r) => r.path), ["/latest.json"], "only the manifest was asked for");
+        assert.ok(readFileSync(program).equals(original()), "the executable is unchanged");
+        const after = statSync(program);
+        assert.deepEqual([after.ino, after.mode, after.mtimeMs], [before.ino, before.mode, before.mtimeMs]);
+        assert.deepEqual(readdirSync(folder), ["kest-client"]);
+        chmodSync(folder, 0o755);
+      });
+    }
+
+    it("replaces the program in a folder the user owns and starts it again", async () => {
+      routes = { [`${HOST}/latest.json`]: json(manifest({ signature: sign(pkg) })), [`${HOST}/kest-client`]: bytes(pkg) };
+      const { folder, program } = installCopy();
+      if (root) {
+        chownSync(folder, NOBODY, NOBODY);
+        chownSync(program, NOBODY, NOBODY);
+      }
+      const bridge = start(program, keys.a, { wrap: wrapped(asUser), ca });
+      try {
+        const check = await bridge.call("plugin:updater|check", { timeout: 15000 });
+        assert.deepEqual(await bridge.call("plugin:updater|download_and_install", { rid: check.ok.rid }), { ok: null });
+        assert.ok(readFileSync(program).equals(pkg));
+        assert.deepEqual(readdirSync(folder), ["kest-client"]);
+        bridge.send("plugin:process|restart");
+        await eventually(() => bridge.events.some((e) => e.event === "started"), "the new version to start");
+        assert.deepEqual(await bridge.call("anything"), { ok: "0.4.5" });
+      } finally {
+        await bridge.close();
+      }
+    });
   });
 });

@@ -39,6 +39,20 @@ TEST(AppContext, WindowIdentityAndUpdater)
     EXPECT_EQ(context.config.updater.public_key.size(), 152u);
 }
 
+// the icon group as the executable carries it, decoded at start
+TEST(AppContext, DefaultWindowIconHasTheSixImagesOfTheIconGroup)
+{
+    const auto context = shell::build_app_context(shell::embedded_assets());
+    ASSERT_TRUE(context.window_icon);
+    std::vector<int> sizes;
+    for (const auto& image : *context.window_icon) {
+        EXPECT_EQ(image.width, image.height);
+        EXPECT_EQ(image.rgba.size(), static_cast<std::size_t>(image.width * image.height * 4));
+        sizes.push_back(image.width);
+    }
+    EXPECT_EQ(sizes, (std::vector<int>{256, 64, 48, 32, 24, 16}));
+}
+
 TEST(AppContext, SemanticVersionParsing)
 {
     const struct {
