@@ -34,8 +34,8 @@ inline constexpr const char* kBusy = "Ein Update wird bereits installiert.";
 inline constexpr const char* kUnknownUpdate = "Dieses Update ist nicht mehr bekannt.";
 // followed by the folder
 inline constexpr const char* kFolderNotWritable =
-    "Kest Client kann die eigene Programmdatei nicht ersetzen, weil der Ordner nicht beschreibbar ist. "
-    "Bitte die neue Version so installieren, wie diese installiert wurde (zum Beispiel erneut mit "
+    "Kest Client kann seine Programmdatei nicht ersetzen, weil ihr Ordner nicht beschreibbar ist. Bitte "
+    "die neue Version so installieren, wie Kest Client installiert wurde (zum Beispiel mit "
     "Administratorrechten). Ordner: ";
 }  // namespace update_msg
 

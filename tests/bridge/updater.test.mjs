@@ -268,8 +268,8 @@ describe("updater", () => {
           assert.equal(check.ok?.version, "0.4.5", bridge.stderr());
           assert.deepEqual(await bridge.call("plugin:updater|download_and_install", { rid: check.ok.rid }), {
             err:
-              "Kest Client kann die eigene Programmdatei nicht ersetzen, weil der Ordner nicht beschreibbar ist. " +
-              "Bitte die neue Version so installieren, wie diese installiert wurde (zum Beispiel erneut mit " +
+              "Kest Client kann seine Programmdatei nicht ersetzen, weil ihr Ordner nicht beschreibbar ist. Bitte " +
+              "die neue Version so installieren, wie Kest Client installiert wurde (zum Beispiel mit " +
               `Administratorrechten). Ordner: ${folder}`,
           });
           assert.equal(bridge.events.filter((e) => e.event === EVENT).length, 0);

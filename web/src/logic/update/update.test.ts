@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import {
+  CANNOT_REPLACE,
   CHECK_INTERVAL_MS,
   createUpdateService,
   downloadPercent,
@@ -219,6 +220,19 @@ describe("installUpdate", () => {
       expect(updater.downloadAndInstall).toHaveBeenCalled();
     });
   }
+
+  it("shows the shell's text when it cannot replace its own file, and keeps the update", async () => {
+    const reason = `${CANNOT_REPLACE}, weil ihr Ordner nicht beschreibbar ist. Ordner: /opt/kest/bin`;
+    const { service, updater } = await withUpdate({ downloadAndInstall: () => Promise.reject(reason) });
+    await service.installUpdate(saved);
+    expect(service.status()).toMatchObject({ message: reason, progress: null, busy: false, available: true });
+    // any other text, and a reason that only contains it, is the general failure
+    for (const other of ["bad signature", `Fehler: ${reason}`, new Error(reason)]) {
+      updater.downloadAndInstall = vi.fn(() => Promise.reject(other));
+      await service.installUpdate(saved);
+      expect(service.status().message).toBe(UPDATE_TEXTS.installFailed);
+    }
+  });
 
   it("does nothing without a found update", async () => {
     const { updater } = fakeUpdater({ check: async () => null });

@@ -13,6 +13,14 @@ export const UPDATE_TEXTS = {
   preview: "Update-Installation ist in der Desktop-App verfügbar.",
 } as const;
 
+// The shell's answer when it cannot replace its own file where it is installed: a retry cannot mend
+// that, so the status shows the shell's text instead of the general failure.
+export const CANNOT_REPLACE = "Kest Client kann seine Programmdatei nicht ersetzen";
+
+function installFailureText(reason: unknown): string {
+  return typeof reason === "string" && reason.startsWith(CANNOT_REPLACE) ? reason : UPDATE_TEXTS.installFailed;
+}
+
 export const CHECK_INTERVAL_MS = 300_000;
 export const CHECK_TIMEOUT_MS = 15_000;
 
@@ -157,8 +165,8 @@ export function createUpdateService({
           merge({ message: UPDATE_TEXTS.downloading, progress: downloadPercent(received, total) });
         });
         await updater.restart();
-      } catch {
-        merge({ message: UPDATE_TEXTS.installFailed, progress: null });
+      } catch (reason) {
+        merge({ message: installFailureText(reason), progress: null });
       } finally {
         merge({ busy: false });
       }
