@@ -184,7 +184,7 @@ describe("settings", () => {
   const openSettings = async (app) => {
     await app.page.getByRole("button", { name: /Ohne Anmeldung ansehen/ }).click();
     await app.page.getByRole("button", { name: "Einstellungen" }).click();
-    await app.page.getByRole("button", { name: "Discord & Updates" }).click();
+    await app.page.getByRole("tab", { name: "Discord & Updates" }).click();
   };
 
   it("shows the presence text of every status the back end reports", async () => {

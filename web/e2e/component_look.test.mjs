@@ -139,7 +139,7 @@ describe("component look", () => {
     const [install] = await app.calls("install_files");
     await page.evaluate((jobId) => window.__standIn.emit("download-progress", { jobId, index: 1, bytes: 1048576, totalBytes: 2097152 }), install.args.jobId);
     await page.locator(".sidebar").getByRole("button", { name: /Einstellungen/ }).click();
-    await page.getByRole("button", { name: "Downloads" }).click();
+    await page.getByRole("tab", { name: "Downloads" }).click();
     const bar = page.getByRole("progressbar", { name: "Installationsfortschritt" });
     await bar.waitFor();
     const [barBox] = await rects(bar);

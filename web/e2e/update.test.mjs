@@ -71,7 +71,7 @@ describe("self-update", () => {
     assert.deepEqual(await checks(app), []);
     await page.locator(".sidebar").getByRole("button", { name: "Einstellungen" }).click();
     const panel = page.locator(".update-panel");
-    await page.getByRole("button", { name: /Discord & Updates/ }).first().click().catch(() => {});
+    await page.getByRole("tab", { name: "Discord & Updates" }).click();
     await panel.getByRole("button", { name: "Nach Updates suchen" }).click();
     await panel.getByText("Du verwendest die neueste veröffentlichte Version.").waitFor();
     assert.equal((await checks(app)).length, 1);

@@ -37,7 +37,7 @@ function setup(overrides: Partial<LauncherSettings> = {}, props: Partial<Setting
   return { shell, changes, settings: () => current };
 }
 
-const category = (name: string) => fireEvent.click(screen.getByRole("button", { name }));
+const category = (name: string) => fireEvent.click(screen.getByRole("tab", { name }));
 const rowTitles = () => [...document.querySelectorAll(".setting-row strong")].map((e) => e.textContent);
 const heading = () => document.querySelector(".settings-heading h2")?.textContent;
 const resetButton = () => screen.queryByRole("button", { name: "Diesen Bereich zurücksetzen" });
@@ -71,6 +71,8 @@ describe("SettingsPage", () => {
     expect(resetButton()).toBeNull();
     expect(screen.queryByText("Launcher-Ordner")).toBeNull();
     expect(document.querySelector(".settings-category.selected")).toBeNull();
+    expect(screen.getAllByRole("tab").filter((tab) => tab.getAttribute("aria-selected") === "true")).toEqual([]);
+    expect(screen.getByRole("tabpanel", { name: "Suchergebnisse" })).toBeTruthy();
 
     // description words count, German case rules apply
     fireEvent.change(screen.getByLabelText("Einstellungen suchen"), { target: { value: "ÜBERGÄNGE" } });
@@ -82,6 +84,17 @@ describe("SettingsPage", () => {
     expect((screen.getByLabelText("Einstellungen suchen") as HTMLInputElement).value).toBe("");
     expect(heading()).toBe("Darstellung");
     expect(screen.getByText("Update-Bereich").closest("[hidden]")).not.toBeNull();
+  });
+
+  it("marks the categories as tabs of one panel, named by the selected tab", () => {
+    setup();
+    const tabs = within(screen.getByRole("tablist", { name: "Bereiche" })).getAllByRole("tab");
+    expect(tabs.map((tab) => tab.textContent)).toEqual(["Darstellung", "Skin & Profil", "Instanzen & Mods", "Discord & Updates", "Downloads", "Dateien & Diagnose"]);
+    const panel = screen.getByRole("tabpanel", { name: "Darstellung" });
+    for (const tab of tabs) expect(tab.getAttribute("aria-controls")).toBe(panel.id);
+    category("Downloads");
+    expect(tabs.map((tab) => tab.getAttribute("aria-selected"))).toEqual(["false", "false", "false", "false", "true", "false"]);
+    expect(screen.getByRole("tabpanel", { name: "Downloads" })).toBe(panel);
   });
 
   it("shows and sets the transparency as 100 − glass and the strength in per cent", () => {
@@ -162,7 +175,7 @@ describe("SettingsPage", () => {
 
   it("disables the data folder in the browser preview", () => {
     render(<SettingsPage settings={base} onChange={() => {}} discordStatus="" versionCount={0} />, { wrapper: recordingShell({ desktop: false }).wrapper });
-    fireEvent.click(screen.getByRole("button", { name: "Dateien & Diagnose" }));
+    fireEvent.click(screen.getByRole("tab", { name: "Dateien & Diagnose" }));
     expect(screen.getByRole("button", { name: "Öffnen" })).toHaveProperty("disabled", true);
   });
 });

@@ -12,7 +12,7 @@ import {
   SlidersHorizontal,
   type LucideIcon,
 } from "lucide-react";
-import { useRef, useState, type ChangeEvent, type ReactNode } from "react";
+import { useId, useRef, useState, type ChangeEvent, type ReactNode } from "react";
 import { useBridge } from "../../bridge/BridgeContext";
 import {
   readSettingsFile,
@@ -89,6 +89,7 @@ export function SettingsPage(props: SettingsPageProps) {
   const [error, setError] = useState("");
   const [question, setQuestion] = useState<Question | null>(null);
   const chooser = useRef<HTMLInputElement>(null);
+  const ids = useId();
 
   const found = searchRows(search);
   const searching = found !== undefined;
@@ -199,33 +200,43 @@ export function SettingsPage(props: SettingsPageProps) {
             onChange={(event) => setSearch(event.target.value)}
           />
         </label>
-        {settingsCategories.map((item) => {
-          const Icon = icons[item.id];
-          const current = !searching && item.id === categoryId;
-          return (
-            <button
-              key={item.id}
-              type="button"
-              className={current ? "settings-category selected" : "settings-category"}
-              aria-selected={current}
-              aria-current={current ? "page" : undefined}
-              onClick={() => {
-                setCategoryId(item.id);
-                setSearch("");
-              }}
-            >
-              <Icon size={15} aria-hidden="true" />
-              {item.name}
-            </button>
-          );
-        })}
+        <div className="settings-tabs" role="tablist" aria-label="Bereiche">
+          {settingsCategories.map((item) => {
+            const Icon = icons[item.id];
+            const current = !searching && item.id === categoryId;
+            return (
+              <button
+                key={item.id}
+                id={`${ids}-tab-${item.id}`}
+                type="button"
+                role="tab"
+                className={current ? "settings-category selected" : "settings-category"}
+                aria-selected={current}
+                aria-controls={`${ids}-panel`}
+                aria-current={current ? "page" : undefined}
+                onClick={() => {
+                  setCategoryId(item.id);
+                  setSearch("");
+                }}
+              >
+                <Icon size={15} aria-hidden="true" />
+                {item.name}
+              </button>
+            );
+          })}
+        </div>
       </nav>
 
-      <section className="settings-content">
+      <section
+        id={`${ids}-panel`}
+        className="settings-content"
+        role="tabpanel"
+        aria-labelledby={searching ? `${ids}-heading` : `${ids}-tab-${categoryId}`}
+      >
         <header className="settings-heading">
           <div>
             <p className="eyebrow">DEIN KEST</p>
-            <h2>{searching ? "Suchergebnisse" : category.name}</h2>
+            <h2 id={`${ids}-heading`}>{searching ? "Suchergebnisse" : category.name}</h2>
           </div>
           {!searching && hasReset(category) && (
             <button
