@@ -19,3 +19,6 @@ node --test --test-concurrency=4 tests/bridge/
 
 echo "== desktop tests"
 scripts/headless.sh node --test --test-concurrency=1 tests/desktop/
+
+echo "== Wayland desktop tests"
+scripts/wayland.sh node --test --test-concurrency=1 tests/wayland/

@@ -1,5 +1,12 @@
 # Sourced by the session wrappers: the daemons of a private session, and the wait for their end.
 
+# Points HOME and the XDG folders into ROOT, the runtime folder open to this user only.
+private_folders() {
+  mkdir -p "$1/home" "$1/data" "$1/config" "$1/cache" "$1/run"
+  chmod 700 "$1/run"
+  export HOME=$1/home XDG_DATA_HOME=$1/data XDG_CONFIG_HOME=$1/config XDG_CACHE_HOME=$1/cache XDG_RUNTIME_DIR=$1/run
+}
+
 bus_call() {
   dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus "org.freedesktop.DBus.$1" "${@:2}"
 }

@@ -9,7 +9,7 @@ packages=(
   nlohmann-json3-dev libasio-dev libbrotli-dev libsodium-dev libidn2-dev libgtest-dev
   openssl
   xvfb xauth openbox dbus dbus-x11 gnome-keyring libsecret-tools webkit2gtk-driver chromium minisign imagemagick x11-utils xdotool
-  xcompmgr hsetroot clang-format
+  xcompmgr hsetroot clang-format weston
   desktop-file-utils
 )
 missing=()

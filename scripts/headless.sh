@@ -7,9 +7,7 @@ DAEMONS=$(dirname "$0")/daemons.sh
 T=$(mktemp -d -t kest-desktop-XXXXXX)
 # the session's daemons write into $T until they end; its removal never replaces the command's exit status
 trap 'end_session "$T"' EXIT
-mkdir -p "$T/home" "$T/data" "$T/config" "$T/cache" "$T/run"
-chmod 700 "$T/run"
-export HOME=$T/home XDG_DATA_HOME=$T/data XDG_CONFIG_HOME=$T/config XDG_CACHE_HOME=$T/cache XDG_RUNTIME_DIR=$T/run
+private_folders "$T"
 export WEBKIT_DISABLE_COMPOSITING_MODE=1 NO_AT_BRIDGE=1
 export KEST_DESKTOP_ROOT=$T
 # not exec: the EXIT trap must still run and remove $T

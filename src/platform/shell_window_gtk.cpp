@@ -19,7 +19,13 @@ GtkShellWindow::GtkShellWindow(GtkWidget* toplevel, GtkWidget* input, std::strin
     g_signal_connect(input, "motion-notify-event", G_CALLBACK(follow_press), this);
 }
 
-void GtkShellWindow::minimize() { gtk_window_iconify(gtk()); }
+// Nothing tells when a minimise is done: X11 reports it late or not at all, and a Wayland toplevel
+// has no minimised state. The reply follows once the request went out.
+void GtkShellWindow::minimize()
+{
+    gtk_window_iconify(gtk());
+    gdk_display_flush(gtk_widget_get_display(m_window));
+}
 
 void GtkShellWindow::maximize()
 {
@@ -55,7 +61,7 @@ void GtkShellWindow::set_inner_size(PhysicalSize size)
 {
     const int factor = scale();
     const PhysicalSize wanted{size.width / factor * factor, size.height / factor * factor};
-    expect(WmAnswer::frame);
+    expect(WmAnswer::size);
     gtk_window_resize(gtk(), static_cast<gint>(size.width) / factor, static_cast<gint>(size.height) / factor);
     settle([this, wanted] {
         const PhysicalSize now = inner_size();
@@ -67,7 +73,7 @@ void GtkShellWindow::set_outer_position(PhysicalPosition position)
 {
     const int factor = scale();
     const PhysicalPosition wanted{position.x / factor * factor, position.y / factor * factor};
-    expect(WmAnswer::frame);
+    expect(WmAnswer::position);
     gtk_window_move(gtk(), position.x / factor, position.y / factor);
     settle([this, wanted] {
         const PhysicalPosition now = outer_position();
@@ -95,6 +101,8 @@ void GtkShellWindow::expect(WmAnswer kind)
 template <typename Asked>
 void GtkShellWindow::settle(Asked asked)
 {
+    if (m_answers)
+        m_answers->sent();
     gdk_display_flush(gtk_widget_get_display(m_window));
     const gint64 end = g_get_monotonic_time() + kSettleLimit;
     // wakes the loop up while no event comes

@@ -18,6 +18,9 @@ struct ShowRequest {
     // The later start's startup notification ID (it carries the time of the user's action);
     // empty when it was started without one.
     std::string startup_id;
+    // The later start's Wayland activation token, with which the compositor lets the window take
+    // the focus; empty when it was started without one.
+    std::string activation_token;
 };
 
 // Shows the window for one request. `done(true)` once it was shown, `done(false)` (or never

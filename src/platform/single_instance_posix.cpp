@@ -154,17 +154,28 @@ Result<FileDescriptor> listen_at(const FileDescriptor& folder, const std::string
     return listener;
 }
 
-// Only printable ASCII without blanks reaches the window as a startup notification ID.
-std::string startup_id_of(std::string_view line)
+// Only printable ASCII without blanks reaches the window as a startup ID or an activation token;
+// anything else is left out.
+std::string word_or_empty(std::string_view text)
+{
+    for (const char c : text)
+        if (c <= ' ' || c > '~')
+            return {};
+    return std::string(text);
+}
+
+// "show STARTUP_ID ACTIVATION_TOKEN", either of them empty; a request without the token's place
+// ("show STARTUP_ID") has none.
+ShowRequest request_of(std::string_view line)
 {
     constexpr std::string_view kVerb = "show ";
     if (!line.starts_with(kVerb))
         return {};
     line.remove_prefix(kVerb.size());
-    for (const char c : line)
-        if (c <= ' ' || c > '~')
-            return {};
-    return std::string(line);
+    const auto blank = line.find(' ');
+    if (blank == std::string_view::npos)
+        return {word_or_empty(line), {}};
+    return {word_or_empty(line.substr(0, blank)), word_or_empty(line.substr(blank + 1))};
 }
 
 bool peer_is_me(int fd)
@@ -194,7 +205,7 @@ void answer_starts(int listener, const ShowHandler& show)
         if (!line)
             continue;
         auto connection = std::make_shared<FileDescriptor>(std::move(peer));
-        show(ShowRequest{startup_id_of(*line)}, [connection](bool shown) {
+        show(request_of(*line), [connection](bool shown) {
             if (shown)
                 (void)send_all(connection->get(), kShown, Clock::now() + kRequestTime);
             (void)connection->close();
@@ -238,7 +249,8 @@ bool ask_to_show(const std::string& path, const ShowRequest& request, Clock::tim
     if (!connected)
         return false;
     const FileDescriptor connection(*connected);
-    if (!send_all(connection.get(), "show " + request.startup_id + "\n", deadline))
+    const std::string line = "show " + word_or_empty(request.startup_id) + " " + word_or_empty(request.activation_token) + "\n";
+    if (!send_all(connection.get(), line, deadline))
         return false;
     // a holder that is still starting answers once its window is made; one that is ending closes
     const auto reply = receive_line(connection.get(), deadline);

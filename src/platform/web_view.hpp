@@ -108,8 +108,10 @@ public:
     virtual void exit(int code) = 0;
     // Thread safe: shows the window un-minimised, raised and focused, from the event loop once it
     // runs, then `done(true)`; `done(false)` instead once the loop was asked to end. `startup_id`
-    // is the startup notification ID of the start that asked, or empty.
-    virtual void present(const std::string& startup_id, std::function<void(bool shown)> done) = 0;
+    // and `activation_token` are the startup notification ID (X11) and the activation token
+    // (Wayland) of the start that asked, each empty when it had none.
+    virtual void present(const std::string& startup_id, const std::string& activation_token,
+                         std::function<void(bool shown)> done) = 0;
 };
 
 std::unique_ptr<WebViewApp> make_web_view_app();

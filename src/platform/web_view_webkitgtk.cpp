@@ -20,6 +20,9 @@
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
 #endif
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
 
 #include <atomic>
 #include <cstdlib>
@@ -47,7 +50,8 @@ public:
     int run() override;
     void emit(const std::string& event, const std::string& payload_json) override;
     void exit(int code) override;
-    void present(const std::string& startup_id, std::function<void(bool shown)> done) override;
+    void present(const std::string& startup_id, const std::string& activation_token,
+                 std::function<void(bool shown)> done) override;
 
 private:
     GPtr<WebKitWebContext> make_context();
@@ -250,8 +254,24 @@ guint32 time_of_startup_id(const std::string& startup_id)
 // A window manager that prevents focus stealing raises and focuses a window only for a request
 // with a time after the user's last action elsewhere: the start's own time, else the X server's
 // time now, since the start itself was that action.
-void present_window(GtkWindow* window, const std::string& startup_id)
+void present_window(GtkWindow* window, const std::string& startup_id, const std::string& activation_token)
 {
+#ifdef GDK_WINDOWING_WAYLAND
+    // A Wayland compositor activates a window for the token of the start that asked (launchers
+    // that predate the token hand it over as the startup ID); the focus request takes it from the
+    // display. Where it is refused or missing, the compositor may only mark the window as asking.
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+    if (GDK_IS_WAYLAND_DISPLAY(display)) {
+        const std::string& token = activation_token.empty() ? startup_id : activation_token;
+        if (!token.empty())
+            gdk_wayland_display_set_startup_notification_id(display, token.c_str());
+        gtk_window_deiconify(window);
+        gtk_window_present_with_time(window, GDK_CURRENT_TIME);
+        return;
+    }
+#else
+    (void)activation_token;
+#endif
     guint32 time = time_of_startup_id(startup_id);
 #ifdef GDK_WINDOWING_X11
     GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
@@ -265,11 +285,12 @@ void present_window(GtkWindow* window, const std::string& startup_id)
     gtk_window_present_with_time(window, time);
 }
 
-void WebKitApp::present(const std::string& startup_id, std::function<void(bool shown)> done)
+void WebKitApp::present(const std::string& startup_id, const std::string& activation_token, std::function<void(bool shown)> done)
 {
     struct Request {
         WebKitApp* app;
         std::string startup_id;
+        std::string activation_token;
         std::function<void(bool)> done;
     };
     // an idle source, unlike run_on_ui, never runs before the loop does
@@ -281,12 +302,12 @@ void WebKitApp::present(const std::string& startup_id, std::function<void(bool s
                     request->done(false);
                     return;
                 }
-                present_window(GTK_WINDOW(request->app->m_window), request->startup_id);
+                present_window(GTK_WINDOW(request->app->m_window), request->startup_id, request->activation_token);
                 request->done(true);
             });
             return G_SOURCE_REMOVE;
         },
-        new Request{this, startup_id, std::move(done)});
+        new Request{this, startup_id, activation_token, std::move(done)});
 }
 
 }  // namespace

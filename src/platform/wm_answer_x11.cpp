@@ -33,9 +33,9 @@ private:
     {
         auto* self = static_cast<X11AnswerWatch*>(data);
         const XEvent& event = *static_cast<XEvent*>(native);
-        const bool kind = self->m_kind == WmAnswer::frame
-                              ? event.type == ConfigureNotify && event.xconfigure.window == self->m_xid
-                              : event.type == PropertyNotify && event.xproperty.atom == self->m_state_atom;
+        const bool kind = self->m_kind == WmAnswer::state
+                              ? event.type == PropertyNotify && event.xproperty.atom == self->m_state_atom
+                              : event.type == ConfigureNotify && event.xconfigure.window == self->m_xid;
         // an event carries the serial of the last request the server had handled; serials wrap
         if (kind && static_cast<long>(event.xany.serial - self->m_since) >= 0)
             self->m_answered = true;
@@ -46,19 +46,13 @@ private:
     Display* m_display;
     ::Window m_xid;
     Atom m_state_atom;
-    WmAnswer m_kind = WmAnswer::frame;
+    WmAnswer m_kind = WmAnswer::size;
     unsigned long m_since = 0;
     bool m_answered = false;
 };
 
 }  // namespace
 
-std::unique_ptr<AnswerWatch> watch_answers(GtkWidget* toplevel)
-{
-    GdkWindow* window = gtk_widget_get_window(toplevel);
-    if (!window || !GDK_IS_X11_DISPLAY(gdk_window_get_display(window)))
-        return nullptr;
-    return std::make_unique<X11AnswerWatch>(window);
-}
+std::unique_ptr<AnswerWatch> watch_x11_answers(GdkWindow* window) { return std::make_unique<X11AnswerWatch>(window); }
 
 }  // namespace platform

@@ -108,7 +108,8 @@ std::unique_ptr<platform::InstanceClaim> claim_window()
     auto data = core::data_dir(platform::real_files());
     if (!data)
         return nullptr;
-    const platform::ShowRequest request{platform::env("DESKTOP_STARTUP_ID").value_or("")};
+    const platform::ShowRequest request{platform::env("DESKTOP_STARTUP_ID").value_or(""),
+                                        platform::env("XDG_ACTIVATION_TOKEN").value_or("")};
     auto start = platform::claim_instance(*data / kWindowLockFile, request, kWindowPatience);
     switch (start.role) {
     case platform::StartRole::window: return std::move(start.claim);
@@ -158,7 +159,7 @@ void run()
         fatal(std::string(kStartFailed) + ": " + reason);
     if (claim)
         claim->serve([](const platform::ShowRequest& request, std::function<void(bool)> done) {
-            web->present(request.startup_id, std::move(done));
+            web->present(request.startup_id, request.activation_token, std::move(done));
         });
     end_process(web->run());
 }

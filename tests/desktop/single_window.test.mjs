@@ -4,12 +4,12 @@
 // update keeps the next window out.
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
-import { chmodSync, copyFileSync, mkdirSync, readdirSync, readFileSync, renameSync, statSync, writeFileSync } from "node:fs";
+import { chmodSync, copyFileSync, mkdirSync, readFileSync, renameSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, afterEach, describe, it } from "node:test";
 import { makeHome } from "../bridge/harness.mjs";
 import { startHttpsServer, testCertificates } from "../bridge/https_services.mjs";
-import { LAUNCHER, screenRegion, startLauncher, waitFor } from "./webdriver.mjs";
+import { LAUNCHER, listing, screenRegion, startLauncher, waitFor } from "./webdriver.mjs";
 
 const TITLE = "^Kest Client$";
 
@@ -45,17 +45,6 @@ function windowPixels(id) {
   const pixels = [];
   for (let i = 0; i + 2 < bytes.length; i += 3) pixels.push((bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2]);
   return pixels;
-}
-
-// Every entry below the data folder with its bytes and modification time.
-function listing(folder) {
-  const entries = {};
-  for (const name of readdirSync(folder, { recursive: true })) {
-    const path = join(folder, name);
-    const info = statSync(path);
-    entries[name] = `${info.mtimeMs} ${info.isFile() ? readFileSync(path, "base64") : "<dir>"}`;
-  }
-  return entries;
 }
 
 // Another client's window, focused by a click of the user.

@@ -1,6 +1,6 @@
 // A small WebDriver client for the launcher's automation build, driven through WebKitWebDriver.
 import { spawn, execFileSync } from "node:child_process";
-import { mkdtempSync, writeFileSync, chmodSync, readFileSync, readdirSync, existsSync } from "node:fs";
+import { mkdtempSync, writeFileSync, chmodSync, readFileSync, readdirSync, existsSync, statSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, dirname } from "node:path";
@@ -42,6 +42,17 @@ export const instanceRecord = (id, name, fields = {}) => ({
   content: [],
   ...fields,
 });
+
+// Every entry below a folder with its bytes and modification time.
+export function listing(folder) {
+  const entries = {};
+  for (const name of readdirSync(folder, { recursive: true })) {
+    const path = join(folder, name);
+    const info = statSync(path);
+    entries[name] = `${info.mtimeMs} ${info.isFile() ? readFileSync(path, "base64") : "<dir>"}`;
+  }
+  return entries;
+}
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 

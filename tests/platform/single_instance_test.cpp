@@ -78,7 +78,7 @@ std::map<std::string, std::string> listing(const fs::path& folder)
     return entries;
 }
 
-// A window that shows itself for every request and records the startup IDs.
+// A window that shows itself for every request and records what each asked for.
 class ShownWindow {
 public:
     platform::ShowHandler handler()
@@ -86,20 +86,21 @@ public:
         return [this](const ShowRequest& request, std::function<void(bool)> done) {
             {
                 std::scoped_lock lock(m_mutex);
-                m_ids.push_back(request.startup_id);
+                m_requests.push_back({request.startup_id, request.activation_token});
             }
             done(true);
         };
     }
-    std::vector<std::string> ids()
+    // each request's startup ID and activation token
+    std::vector<std::pair<std::string, std::string>> requests()
     {
         std::scoped_lock lock(m_mutex);
-        return m_ids;
+        return m_requests;
     }
 
 private:
     std::mutex m_mutex;
-    std::vector<std::string> m_ids;
+    std::vector<std::pair<std::string, std::string>> m_requests;
 };
 
 // The first start's claim on `lock`, answering later starts through `window`; null when it failed.
@@ -121,25 +122,29 @@ TEST(SingleInstance, ALaterStartIsShownTheRunningWindowAndWritesNothing)
     ASSERT_TRUE(claim);
     const auto before = listing(session.data.path);
 
+    using Pair = std::pair<std::string, std::string>;
     const struct {
         const char* name;
-        std::string sent;
-        std::string received;
+        ShowRequest sent;
+        Pair received;  // startup ID, activation token
     } cases[] = {
-        {"no startup ID", "", ""},
-        {"a startup ID with its time", "launcher-4711-host_TIME123456", "launcher-4711-host_TIME123456"},
-        {"a blank inside", "launcher 4711_TIME1", ""},
-        {"a control character", "launcher\t4711", ""},
+        {"neither", {}, {}},
+        {"a startup ID with its time", {"launcher-4711-host_TIME123456", ""}, {"launcher-4711-host_TIME123456", ""}},
+        {"an activation token alone", {"", "a1b2-c3d4/token"}, {"", "a1b2-c3d4/token"}},
+        {"both", {"launcher-1_TIME9", "tok"}, {"launcher-1_TIME9", "tok"}},
+        {"a blank inside the startup ID", {"launcher 4711_TIME1", "tok"}, {"", "tok"}},
+        {"a blank inside the token", {"launcher-1_TIME9", "to k"}, {"launcher-1_TIME9", ""}},
+        {"a control character", {"launcher\t4711", "tok\x7f"}, {"", ""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const InstanceStart later = platform::claim_instance(lock, ShowRequest{c.sent}, 10s);
+        const InstanceStart later = platform::claim_instance(lock, c.sent, 10s);
         EXPECT_EQ(later.role, StartRole::shown_elsewhere) << later.reason;
         EXPECT_FALSE(later.claim);
-        ASSERT_FALSE(window.ids().empty());
-        EXPECT_EQ(window.ids().back(), c.received);
+        ASSERT_FALSE(window.requests().empty());
+        EXPECT_EQ(window.requests().back(), c.received);
     }
-    EXPECT_EQ(window.ids().size(), std::size(cases));
+    EXPECT_EQ(window.requests().size(), std::size(cases));
     EXPECT_EQ(listing(session.data.path), before);
 
     // another data folder has a window of its own
@@ -168,7 +173,7 @@ TEST(SingleInstance, AKilledHolderBlocksNothing)
     ASSERT_TRUE(next);
     const InstanceStart later = platform::claim_instance(lock, {}, 10s);
     EXPECT_EQ(later.role, StartRole::shown_elsewhere) << later.reason;
-    EXPECT_EQ(window.ids().size(), 1u);
+    EXPECT_EQ(window.requests().size(), 1u);
     EXPECT_EQ(session.sockets().size(), 1u);
 }
 
@@ -286,7 +291,7 @@ TEST(SingleInstance, IgnoresAStartOfAnotherUser)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_TRUE(window.ids().empty());
+    EXPECT_TRUE(window.requests().empty());
 
     // the user's own start is still shown the window
     fs::permissions(session.runtime.path, fs::perms::owner_all, fs::perm_options::replace);
