@@ -24,6 +24,7 @@
 #include "discord/presence_state.hpp"
 #include "fakes/faulty_files.hpp"
 #include "shell/app_context.hpp"
+#include "shell/plugin_commands.hpp"
 #include "shell/shell.hpp"
 
 #include <chrono>
@@ -216,12 +217,13 @@ int main(int argc, char** argv)
     static bridge::AppLocks locks;
     static auth::AuthState auth_state;
     static auto presence = discord::presence_state_new();
-    static bridge::Shared shared{locks, auth_state, *presence};
     static shell::AppContext context = shell::build_app_context(shell::embedded_assets());
     if (!update_endpoints.empty())
         context.config.updater.endpoints = update_endpoints;
     if (!update_key.empty())
         context.config.updater.public_key = update_key;
+    static shell::PluginState plugins(context);
+    static bridge::Shared shared{locks, auth_state, *presence, plugins};
     shell::Shell shell(context, app, shared);
     HeadlessWindow window(window_label);
     window.fails = window_fails;

@@ -114,6 +114,10 @@ bool invoke_handler(std::span<const CommandRow> table, std::string_view name, js
     for (const auto& row : table) {
         if (row.name != name)
             continue;
+        if (row.needs_window && !window) {
+            respond(fail(kNotAWindow));
+            return true;
+        }
         Args args(std::string(name), std::move(arguments));
         if (row.sync) {
             std::optional<CommandResult> result;

@@ -27,6 +27,9 @@ struct AuthState;
 namespace discord {
 struct PresenceState;
 }
+namespace shell {
+struct PluginState;
+}
 
 namespace bridge {
 
@@ -50,8 +53,6 @@ Reply text_reply(std::string_view text);
 
 using CommandResult = Result<Reply>;
 
-using core::http::HttpTransport;
-
 // The application handle as commands see it.
 class App {
 public:
@@ -71,13 +72,15 @@ struct Shared {
     AppLocks& locks;
     auth::AuthState& auth;
     discord::PresenceState& presence;
+    shell::PluginState& plugins;  // what the shell's own calls keep between calls
 };
 
 class Args {
 public:
     Args(std::string command, json arguments);
 
-    const std::string& command() const { return m_command; }
+    // The arguments as sent, for the shell's own calls, which read them leniently.
+    const json& sent() const { return m_arguments; }
 
     Result<std::string> text(std::string_view key) const;
     Result<bool> flag(std::string_view key) const;
@@ -132,11 +135,16 @@ struct AsyncCall {
 using SyncBody = CommandResult (*)(SyncCall call);
 using AsyncBody = asio::awaitable<CommandResult> (*)(AsyncCall call);
 
+// One call the page can make: its full name, its body (exactly one of the two; which one says
+// whether it runs on the UI thread or as a task) and whether it acts on the calling window.
 struct CommandRow {
     std::string_view name;
     SyncBody sync = nullptr;
     AsyncBody async = nullptr;
+    bool needs_window = false;  // answered kNotAWindow, before any argument is read, from no window
 };
+
+inline constexpr bool kNeedsWindow = true;
 
 using Responder = std::function<void(const CommandResult&)>;
 

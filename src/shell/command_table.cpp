@@ -1,4 +1,5 @@
-// The launcher's commands by exact name; each row points at its body.
+// Every call the page can make, by its full name: the launcher's 27 commands and the shell's own
+// "plugin:" calls. The shell admits a call by the permissions and then finds it here only.
 
 #include "shell/command_table.hpp"
 
@@ -14,23 +15,23 @@
 #include "prism/discovery.hpp"
 #include "prism/launch.hpp"
 #include "public_profile/lookup.hpp"
+#include "shell/plugin_commands.hpp"
 #include "shell/shell_commands.hpp"
 #include "state/commands.hpp"
 
 namespace shell {
 
 using bridge::CommandRow;
+using bridge::kNeedsWindow;
 
 namespace {
 
-using bridge::CommandRow;
-
 const CommandRow kCommands[] = {
-    {"load_state", state::load_state_command},
-    {"save_state", state::save_state_command},
-    {"window_action", window_action_command},
-    {"open_data_folder", open_data_folder_command},
-    {"open_instance_folder", open_instance_folder_command},
+    {"load_state", state::load_state_command, nullptr},
+    {"save_state", state::save_state_command, nullptr},
+    {"window_action", window_action_command, nullptr, kNeedsWindow},
+    {"open_data_folder", open_data_folder_command, nullptr},
+    {"open_instance_folder", open_instance_folder_command, nullptr},
     {"install_files", nullptr, &content::install_files},
     {"write_overrides", nullptr, &content::write_overrides},
     {"set_content_enabled", nullptr, &content::set_content_enabled},
@@ -53,6 +54,21 @@ const CommandRow kCommands[] = {
     {"launch_with_prism", nullptr, &prism::launch_with_prism},
     {"apply_banner_selection", prism::apply_banner_selection, nullptr},
     {"banner_status", prism::banner_status, nullptr},
+
+    // the shell's own calls, granted by the permissions
+    {"plugin:event|listen", listen_command, nullptr},
+    {"plugin:event|unlisten", unlisten_command, nullptr},
+    {"plugin:resources|close", close_resource_command, nullptr},
+    {"plugin:updater|check", nullptr, check_for_update_command},
+    {"plugin:updater|download_and_install", nullptr, download_and_install_command},
+    {"plugin:process|restart", restart_command, nullptr},
+    {"plugin:window|start_dragging", start_dragging_command, nullptr, kNeedsWindow},
+    // the drag region's double-click; the same toggle as window_action "maximize"
+    {"plugin:window|internal_toggle_maximize", maximize_toggle_command, nullptr, kNeedsWindow},
+    {"plugin:window|toggle_maximize", maximize_toggle_command, nullptr, kNeedsWindow},
+    {"plugin:window|minimize", minimize_command, nullptr, kNeedsWindow},
+    {"plugin:window|close", close_command, nullptr, kNeedsWindow},
+    {"plugin:window|is_maximized", is_maximized_command, nullptr, kNeedsWindow},
 };
 
 }  // namespace

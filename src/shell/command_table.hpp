@@ -1,5 +1,5 @@
 #pragma once
-// The launcher's commands by exact name.
+// Every call the page can make, by exact name.
 
 #include "bridge/bridge.hpp"
 

@@ -1,15 +1,9 @@
 #pragma once
-// The shell between the window and the bridge: serves our assets with the policy, admits
-// shell commands by the permission table and hands everything else to the bridge.
+// The shell between the window and the bridge: serves our assets with the policy, admits each
+// call by the permission table and then dispatches it by the command table.
 
 #include "bridge/bridge.hpp"
 #include "shell/app_context.hpp"
-#include "shell/updater.hpp"
-
-#include <atomic>
-#include <map>
-#include <mutex>
-#include <optional>
 
 namespace shell {
 
@@ -30,24 +24,10 @@ public:
 
 private:
     void route(std::string_view name, json arguments, bool from_own_page, platform::Window* window, const Responder& respond);
-    void shell_command(std::string_view name, const json& arguments, platform::Window* window, const Responder& respond);
-    void check_for_update(const json& arguments, const Responder& respond);
-    void download_and_install(const json& arguments, const Responder& respond);
-    void close_resource(const json& arguments);
-    void restart(const Responder& respond);
 
     const AppContext& m_context;
     App& m_app;
     Shared& m_shared;
-    std::atomic<std::uint64_t> m_next_listener{1};
-
-    // The updater acts on the executable that was running at start.
-    std::optional<Updater> m_updater;
-    std::string m_updater_failure;
-    std::mutex m_updates_mutex;
-    std::map<std::uint64_t, Release> m_updates;  // update handles of the page, by resource ID
-    std::atomic<std::uint64_t> m_next_resource{1};
-    std::atomic<bool> m_installing{false};
 };
 
 }  // namespace shell

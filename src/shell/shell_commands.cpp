@@ -4,9 +4,8 @@
 
 namespace shell {
 
-using bridge::CommandResult;
-using bridge::SyncCall;
-using bridge::kNotAWindow;
+using bridge::json;
+using bridge::json_reply;
 using bridge::null_reply;
 
 namespace {
@@ -22,8 +21,6 @@ CommandResult null_or_error(const Result<void>& result)
 
 CommandResult window_action_command(SyncCall call)
 {
-    if (!call.window)
-        return fail(kNotAWindow);
     auto action = call.args.text("action");
     if (!action)
         return std::move(action).error();
@@ -39,5 +36,22 @@ CommandResult open_instance_folder_command(SyncCall call)
         return std::move(id).error();
     return null_or_error(open_instance_folder(call.app, *id));
 }
+
+CommandResult maximize_toggle_command(SyncCall call)
+{
+    return null_or_error(toggle_maximize(call.app, *call.window, call.shared.locks));
+}
+
+CommandResult minimize_command(SyncCall call) { return null_or_error(minimize(call.app, *call.window, call.shared.locks)); }
+
+CommandResult close_command(SyncCall call) { return null_or_error(close(call.app, *call.window, call.shared.locks)); }
+
+CommandResult start_dragging_command(SyncCall call)
+{
+    call.window->start_dragging();
+    return null_reply();
+}
+
+CommandResult is_maximized_command(SyncCall call) { return json_reply(json(call.window->is_maximized())); }
 
 }  // namespace shell

@@ -1,6 +1,6 @@
-// Start-up: the one window per data folder, shared state, plugins, the command handler, the
-// context (on its own thread with an 8 MiB stack) and then the window's event loop on the main
-// thread.
+// Start-up: the one window per data folder, the context (on its own thread with an 8 MiB stack),
+// the shared state, the shell with its command table and then the window's event loop on the
+// main thread.
 
 #include "shell/startup.hpp"
 
@@ -11,6 +11,7 @@
 #include "platform/single_instance.hpp"
 #include "platform/thread.hpp"
 #include "shell/app_context.hpp"
+#include "shell/plugin_commands.hpp"
 #include "shell/shell.hpp"
 
 #include <algorithm>
@@ -92,14 +93,6 @@ private:
     HttpTransport m_transport;
 };
 
-// The shell's plugins in the order start-up adds them; their commands come with their features.
-enum class Plugin { opener, updater, process, dialog };
-
-struct Builder {
-    std::optional<Shared> shared;
-    std::vector<Plugin> plugins;
-};
-
 // One window per data folder, or two would overwrite each other's state file: a start on a folder
 // whose window runs shows that window and ends with 0, having written nothing. Null where nothing
 // can keep a second window out (no data folder, no lock there); the commands then report the folder.
@@ -125,12 +118,9 @@ std::unique_ptr<platform::InstanceClaim> claim_window()
 void run()
 {
     static std::unique_ptr<platform::InstanceClaim> claim = claim_window();
-    Builder builder;
     static AppLocks locks;
     static auth::AuthState auth_state;
     static std::shared_ptr<discord::PresenceState> presence = discord::presence_state_new();
-    builder.shared.emplace(Shared{locks, auth_state, *presence});
-    builder.plugins = {Plugin::opener, Plugin::updater, Plugin::process, Plugin::dialog};
 
     std::optional<AppContext> context;
     bool built = false;
@@ -152,9 +142,11 @@ void run()
     // every window after this carries the icon, the file and script dialogs too
     if (context->window_icon)
         platform::set_default_window_icon(*context->window_icon);
+    static PluginState plugins(*context);
+    static Shared shared{locks, auth_state, *presence, plugins};
     static auto web = platform::make_web_view_app();
     static LauncherApp app(*web);
-    static Shell shell(*context, app, *builder.shared);
+    static Shell shell(*context, app, shared);
     if (!web->open(context->config.main_window, shell, reason))
         fatal(std::string(kStartFailed) + ": " + reason);
     if (claim)

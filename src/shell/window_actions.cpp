@@ -10,9 +10,7 @@ using bridge::WindowRestore;
 using bridge::kWindowStateBusy;
 using core::instance_dir;
 
-namespace {
-
-Result<void> toggle_maximize(platform::Window& window, AppLocks& locks)
+Result<void> toggle_maximize(App&, platform::Window& window, AppLocks& locks)
 {
     // never waits: the holder may be a toggle further up this thread, in a nested main loop
     auto record = locks.window_restore.try_lock(kWindowStateBusy);
@@ -22,14 +20,14 @@ Result<void> toggle_maximize(platform::Window& window, AppLocks& locks)
     // cleared before any call to the window, so a failing call leaves nothing saved
     (*record)->maximized = false;
     if (saved.maximized) {
-        // also when the window was restored meanwhile by other means
+        // also when the system restored the window meanwhile
         window.unmaximize();
         window.set_inner_size({saved.width, saved.height});
         window.set_outer_position({saved.x, saved.y});
         return ok();
     }
     if (window.is_maximized()) {
-        // maximised by the title bar's double-click or the system: nothing to return to
+        // maximised by the system (a snap, a shortcut): nothing to return to
         window.unmaximize();
         return ok();
     }
@@ -40,20 +38,38 @@ Result<void> toggle_maximize(platform::Window& window, AppLocks& locks)
     return ok();
 }
 
+Result<void> minimize(App&, platform::Window& window, AppLocks&)
+{
+    window.minimize();
+    return ok();
+}
+
+Result<void> close(App& app, platform::Window&, AppLocks&)
+{
+    app.exit(0);
+    return ok();
+}
+
+namespace {
+
+using WindowOperation = Result<void> (*)(App&, platform::Window&, AppLocks&);
+
+const struct {
+    std::string_view action;
+    WindowOperation operation;
+} kActions[] = {
+    {"minimize", minimize},
+    {"maximize", toggle_maximize},
+    {"close", close},
+};
+
 }  // namespace
 
 Result<void> window_action(App& app, platform::Window& window, AppLocks& locks, std::string_view action)
 {
-    if (action == "minimize") {
-        window.minimize();
-        return ok();
-    }
-    if (action == "maximize")
-        return toggle_maximize(window, locks);
-    if (action == "close") {
-        app.exit(0);
-        return ok();
-    }
+    for (const auto& row : kActions)
+        if (row.action == action)
+            return row.operation(app, window, locks);
     return fail(kUnknownWindowAction);
 }
 

@@ -17,6 +17,13 @@ using bridge::AppLocks;
 inline constexpr const char* kUnknownWindowAction = "Unbekannte Fensteraktion.";
 inline constexpr const char* kDataFolderNotOpened = "Der Launcher-Ordner konnte nicht geöffnet werden.";
 
+// The one maximise toggle, of the maximise button and of the drag region's double-click alike:
+// maximising saves the frame, the next toggle returns to it.
+Result<void> toggle_maximize(App& app, platform::Window& window, AppLocks& locks);
+Result<void> minimize(App& app, platform::Window& window, AppLocks& locks);
+// Ends the application with 0; the answer may never reach the page.
+Result<void> close(App& app, platform::Window& window, AppLocks& locks);
+
 // "minimize", "maximize" or "close", compared byte for byte.
 Result<void> window_action(App& app, platform::Window& window, AppLocks& locks, std::string_view action);
 

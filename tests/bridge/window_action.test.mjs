@@ -38,18 +38,25 @@ describe("window_action in the headless stand-in window", () => {
     assert.equal(await isMaximized(), false);
   });
 
-  it("a window maximised by the title bar's toggle is restored and nothing is saved", async () => {
-    assert.deepEqual(await bridge.call("plugin:window|internal_toggle_maximize", {}), { ok: null });
+  it("the drag region's double-click is the same toggle as maximize", async () => {
+    const toggle = () => bridge.call("plugin:window|internal_toggle_maximize", {});
+    const maximize = () => bridge.call("window_action", { action: "maximize" });
+    for (const [first, second] of [
+      [toggle, maximize],
+      [maximize, toggle],
+      [toggle, toggle],
+    ]) {
+      assert.deepEqual(await first(), { ok: null });
+      assert.equal(await isMaximized(), true);
+      assert.deepEqual(await second(), { ok: null });
+      assert.equal(await isMaximized(), false);
+    }
+    // the restore by the double-click took the saved frame with it: the next maximize maximises
+    assert.deepEqual(await maximize(), { ok: null });
+    assert.deepEqual(await toggle(), { ok: null });
+    assert.deepEqual(await maximize(), { ok: null });
     assert.equal(await isMaximized(), true);
-    assert.deepEqual(await bridge.call("window_action", { action: "maximize" }), { ok: null });
-    assert.equal(await isMaximized(), false);
-    // nothing was saved: the next one maximises
-    assert.deepEqual(await bridge.call("window_action", { action: "maximize" }), { ok: null });
-    assert.equal(await isMaximized(), true);
-    // restored by the title bar, the next maximize restores the saved frame and stays unmaximised
-    assert.deepEqual(await bridge.call("plugin:window|internal_toggle_maximize", {}), { ok: null });
-    assert.deepEqual(await bridge.call("window_action", { action: "maximize" }), { ok: null });
-    assert.equal(await isMaximized(), false);
+    assert.deepEqual(await maximize(), { ok: null });
   });
 });
 

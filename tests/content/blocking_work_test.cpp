@@ -1,13 +1,12 @@
-#include "auth/auth_state.hpp"
 #include "bridge/bridge.hpp"
 #include "content/downloads.hpp"
 #include "content/overrides.hpp"
 #include "content/toggle.hpp"
 #include "core/runtime.hpp"
-#include "discord/presence_state.hpp"
 #include "fakes/fake_app.hpp"
 #include "fakes/faulty_files.hpp"
 #include "fakes/folder_snapshot.hpp"
+#include "fakes/shared_state.hpp"
 #include "fakes/temp_home.hpp"
 
 #include <gtest/gtest.h>
@@ -47,10 +46,7 @@ TEST(ContentCommands, DoTheirFileWorkOffTheIoThreads)
         on_io_threads.push_back(path.string());
     });
     fakes::FakeApp app(files);
-    bridge::AppLocks locks;
-    auth::AuthState auth;
-    discord::PresenceState presence;
-    bridge::Shared shared{locks, auth, presence};
+    fakes::SharedState state;
 
     const struct {
         const char* command;
@@ -64,7 +60,7 @@ TEST(ContentCommands, DoTheirFileWorkOffTheIoThreads)
         SCOPED_TRACE(c.command);
         std::promise<bridge::CommandResult> answer;
         auto future = answer.get_future();
-        ASSERT_TRUE(bridge::invoke_handler(kTable, c.command, c.args, app, nullptr, shared,
+        ASSERT_TRUE(bridge::invoke_handler(kTable, c.command, c.args, app, nullptr, state.shared,
                                            [&answer](const bridge::CommandResult& result) { answer.set_value(result); }));
         ASSERT_EQ(future.wait_for(20s), std::future_status::ready);
         const auto result = future.get();

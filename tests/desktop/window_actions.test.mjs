@@ -75,7 +75,7 @@ describe("window actions in a desktop with a window manager", () => {
     await untilFrame(before);
   });
 
-  it("a double click on the drag region maximises; maximize then restores without saving", async () => {
+  it("a double click on the drag region maximises and saves the frame; maximize then restores it", async () => {
     const before = frame(await launcher.rect());
     await launcher.execute(`
       const bar = document.createElement("div");
@@ -93,20 +93,18 @@ describe("window actions in a desktop with a window manager", () => {
     await untilFrame(before);
   });
 
-  it("maximize, then a restore by the shell: the next maximize brings the saved frame back, the one after maximises", async () => {
+  it("maximize, then a restore by the drag region's toggle: the frame from before, and the next maximize maximises", async () => {
     const before = frame(await launcher.rect());
     await action("maximize");
     await untilMaximized(true);
     await launcher.invoke("plugin:window|internal_toggle_maximize");
     await untilMaximized(false);
-    await place({ x: 50, y: 40, width: 1000, height: 760 });
-    await action("maximize");
     await untilFrame(before);
-    assert.equal(await maximized(), false);
     await action("maximize");
     await untilMaximized(true);
     await action("maximize");
     await untilMaximized(false);
+    await untilFrame(before);
   });
 
   it("a restore to a frame the window manager refuses ends at once with the frame it got; the call behind it too", async () => {
@@ -123,9 +121,9 @@ describe("window actions in a desktop with a window manager", () => {
     await dragPointer(start, end, () => launcher.rect(), aside);
     await action("maximize");
     await untilMaximized(true);
-    await launcher.invoke("plugin:window|internal_toggle_maximize");
-    await untilFrame(aside);
+    // restored and placed by WebDriver, not by a toggle: the saved frame stays
     await place({ x: 200, y: 100, width: 1200, height: 800 });
+    assert.equal(await maximized(), false);
 
     const [restore, behind] = await launcher.executeAsync(TIMED_PAIR);
     assert.deepEqual([restore.ok, behind.ok], [null, false], JSON.stringify([restore, behind]));

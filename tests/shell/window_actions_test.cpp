@@ -1,5 +1,7 @@
 #include "fakes/fake_app.hpp"
+#include "fakes/shared_state.hpp"
 #include "fakes/temp_home.hpp"
+#include "shell/command_table.hpp"
 #include "shell/window_actions.hpp"
 
 #include <gtest/gtest.h>
@@ -47,20 +49,35 @@ std::optional<Frame> saved(bridge::AppLocks& locks)
 }
 
 enum class Step {
-    Maximize,        // window_action "maximize"
+    Button,          // the title bar's maximise button: window_action "maximize"
+    DoubleClick,     // the drag region's double-click: "plugin:window|internal_toggle_maximize"
     Minimize,        // window_action "minimize"
-    ShellToggle,     // the title bar's double-click: the shell's own maximise toggle
+    SystemToggle,    // the window manager's own maximise or restore (a snap, a shortcut)
     UserMoves,       // the user moves and resizes the window to kMoved
     ManagerForgets,  // the window manager would unmaximise to kManagersOwn
 };
 
-void run(const std::vector<Step>& steps, FakeApp& app, FakeWindow& window, bridge::AppLocks& locks)
+// One call through the command table, as the shell dispatches it after admission.
+void dispatch(std::string_view name, bridge::json args, FakeApp& app, FakeWindow& window, bridge::Shared& shared)
+{
+    std::optional<bridge::CommandResult> answer;
+    ASSERT_TRUE(bridge::invoke_handler(shell::command_table(), name, std::move(args), app, &window, shared,
+                                       [&answer](const bridge::CommandResult& result) { answer = result; }));
+    ASSERT_TRUE(answer) << name << " is answered at once";
+    ASSERT_TRUE(*answer) << answer->error().message;
+    EXPECT_EQ((*answer)->json, "null");
+}
+
+void run(const std::vector<Step>& steps, FakeApp& app, FakeWindow& window, bridge::Shared& shared)
 {
     for (Step step : steps) {
         switch (step) {
-        case Step::Maximize: ASSERT_TRUE(shell::window_action(app, window, locks, "maximize")); break;
-        case Step::Minimize: ASSERT_TRUE(shell::window_action(app, window, locks, "minimize")); break;
-        case Step::ShellToggle: window.is_maximized() ? window.unmaximize() : window.maximize(); break;
+        case Step::Button: dispatch("window_action", {{"action", "maximize"}}, app, window, shared); break;
+        case Step::DoubleClick:
+            dispatch("plugin:window|internal_toggle_maximize", bridge::json::object(), app, window, shared);
+            break;
+        case Step::Minimize: dispatch("window_action", {{"action", "minimize"}}, app, window, shared); break;
+        case Step::SystemToggle: window.is_maximized() ? window.unmaximize() : window.maximize(); break;
         case Step::UserMoves:
             window.size = {kMoved.width, kMoved.height};
             window.position = {kMoved.x, kMoved.y};
@@ -84,46 +101,73 @@ TEST(WindowAction, MaximizeTogglesWithTheSavedFrame)
         Frame frame;
         std::optional<Frame> saved;
     } cases[] = {
-        {"a normal window is maximised and its frame saved", {Maximize}, true, kScreen, kStart},
+        {"a normal window is maximised and its frame saved", {Button}, true, kScreen, kStart},
         {"the second maximize returns to the saved frame, not the window manager's",
-         {Maximize, ManagerForgets, Maximize},
+         {Button, ManagerForgets, Button},
          false,
          kStart,
          std::nullopt},
-        {"maximised by the shell: unmaximised to the window manager's frame, nothing saved",
-         {ShellToggle, ManagerForgets, Maximize},
+        {"maximised by the system: unmaximised to the window manager's frame, nothing saved",
+         {SystemToggle, ManagerForgets, Button},
          false,
          kManagersOwn,
          std::nullopt},
-        {"maximised by the shell, then twice: the second saves and maximises",
-         {ShellToggle, Maximize, Maximize},
+        {"maximised by the system, then twice: the second saves and maximises",
+         {SystemToggle, Button, Button},
          true,
          kScreen,
          kStart},
-        {"restored by the shell after maximize: the saved frame comes back, unmaximised",
-         {Maximize, ShellToggle, UserMoves, Maximize},
+        {"restored by the system after maximize: the saved frame comes back, unmaximised",
+         {Button, SystemToggle, UserMoves, Button},
          false,
          kStart,
          std::nullopt},
-        {"restored by the shell after maximize, then twice: maximised again",
-         {Maximize, ShellToggle, UserMoves, Maximize, Maximize},
+        {"restored by the system after maximize, then twice: maximised again",
+         {Button, SystemToggle, UserMoves, Button, Button},
          true,
          kScreen,
          kStart},
-        {"minimize keeps the saved frame", {Maximize, Minimize, ManagerForgets, Maximize}, false, kStart, std::nullopt},
+        {"minimize keeps the saved frame", {Button, Minimize, ManagerForgets, Button}, false, kStart, std::nullopt},
         {"minimize alone saves nothing", {Minimize}, false, kStart, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeApp app;
         FakeWindow window;
-        bridge::AppLocks locks;
-        run(c.steps, app, window, locks);
+        fakes::SharedState state;
+        run(c.steps, app, window, state.shared);
         EXPECT_EQ(window.maximized, c.maximized);
         EXPECT_EQ(frame(window), c.frame);
-        EXPECT_EQ(saved(locks), c.saved);
+        EXPECT_EQ(saved(state.locks), c.saved);
         EXPECT_EQ(window.minimized, std::count(c.steps.begin(), c.steps.end(), Step::Minimize) > 0);
         EXPECT_TRUE(app.exit_codes.empty());
+    }
+}
+
+// The button and the drag region's double-click are one toggle: whichever maximised the window,
+// either one restores the frame saved before, although the window manager would return elsewhere.
+TEST(WindowAction, ButtonAndDoubleClickRestoreTheSavedFrame)
+{
+    using enum Step;
+    for (const Step maximize : {Button, DoubleClick}) {
+        for (const Step restore : {Button, DoubleClick}) {
+            SCOPED_TRACE(std::string(maximize == Button ? "button" : "double-click") + " then " +
+                         (restore == Button ? "button" : "double-click"));
+            FakeApp app;
+            FakeWindow window;
+            fakes::SharedState state;
+            run({maximize}, app, window, state.shared);
+            EXPECT_TRUE(window.maximized);
+            EXPECT_EQ(saved(state.locks), kStart);
+            run({ManagerForgets, restore}, app, window, state.shared);
+            EXPECT_FALSE(window.maximized);
+            EXPECT_EQ(frame(window), kStart);
+            EXPECT_EQ(saved(state.locks), std::nullopt);
+            // and the next toggle maximises again, from that frame
+            run({restore == Button ? DoubleClick : Button}, app, window, state.shared);
+            EXPECT_TRUE(window.maximized);
+            EXPECT_EQ(saved(state.locks), kStart);
+        }
     }
 }
 

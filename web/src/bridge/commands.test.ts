@@ -1,28 +1,34 @@
 // The page's command list and the back end's command table name the same commands, and the page calls
-// only the shell's own commands that the shell grants and answers.
-import { readdirSync, readFileSync } from "node:fs";
+// only the shell's own commands that the shell grants and answers. The build writes the table and the
+// grant from the back end's own data (tools/command_list.cpp).
+import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { expect, it } from "vitest";
 import { commands } from "./commands";
 
-/** The names of the rows of `kCommands` in the shell's command table. */
-function backEndCommands(): string[] {
-  const source = readFileSync(new URL("../../../src/shell/command_table.cpp", import.meta.url), "utf8");
-  const table = /\bkCommands\[\]\s*=\s*\{([\s\S]*?)\n\};/.exec(source);
-  if (!table) throw new Error("no kCommands table in src/shell/command_table.cpp");
-  // each row begins with the command's name as a string literal
-  return [...table[1].matchAll(/\{\s*"([^"]+)"\s*,/g)].map((row) => row[1]);
-}
-
-it("knows every command of the back end's table, and no other", () => {
-  const table = backEndCommands();
-  expect(table.length).toBeGreaterThan(0);
-  expect(new Set(table).size).toBe(table.length);
-  expect(Object.keys(commands).sort()).toEqual([...table].sort());
-});
+type TableRow = { name: string; runs: "sync" | "async"; window: boolean };
 
 const repoFile = (path: string) => readFileSync(new URL(`../../../${path}`, import.meta.url), "utf8");
+
+function backEnd(): { commands: TableRow[]; granted: string[] } {
+  const path = fileURLToPath(new URL("../../../build/generated/command_table.json", import.meta.url));
+  if (!existsSync(path)) throw new Error(`${path} is missing: build the back end first (scripts/build.sh)`);
+  return JSON.parse(readFileSync(path, "utf8"));
+}
+
+const SHELL_CALL = /^plugin:[a-z_]+\|[a-z_]+$/;
+
+it("knows every launcher command of the back end's table, and no other", () => {
+  const rows = backEnd().commands;
+  const names = rows.map((row) => row.name);
+  expect(new Set(names).size).toBe(names.length);
+  const launcher = names.filter((name) => !name.startsWith("plugin:"));
+  expect(launcher).toHaveLength(27);
+  expect(Object.keys(commands).sort()).toEqual([...launcher].sort());
+  // every other row is a shell call by its full name
+  expect(names.filter((name) => name.startsWith("plugin:") && !SHELL_CALL.test(name))).toEqual([]);
+});
 
 /** Every "plugin:NAME|COMMAND" the page calls: the interface's sources and the page-side bridge of the shell. */
 function pageShellCalls(): string[] {
@@ -34,35 +40,18 @@ function pageShellCalls(): string[] {
   return [...new Set(sources.flatMap((text) => [...text.matchAll(/["'`](plugin:[a-z_]+\|[a-z_]+)["'`]/g)].map((m) => m[1])))];
 }
 
-/** The commands of the grant in src/shell/permissions.cpp: rows {"plugin", {"command", …}}. */
-function grantedShellCommands(): Set<string> {
-  const grant = /\bkGrant\[\]\s*=\s*\{([\s\S]*?)\n\};/.exec(repoFile("src/shell/permissions.cpp"));
-  if (!grant) throw new Error("no kGrant table in src/shell/permissions.cpp");
-  return new Set(
-    [...grant[1].matchAll(/\{\s*"([a-z_]+)"\s*,\s*\{([^}]*)\}/g)].flatMap(([, plugin, list]) =>
-      [...list.matchAll(/"([a-z_]+)"/g)].map(([, command]) => `plugin:${plugin}|${command}`),
-    ),
-  );
-}
-
-/** The commands Shell::shell_command answers: each `command == "…"` with the `plugin == "…"` before it. */
-function answeredShellCommands(): Set<string> {
-  const body = /void Shell::shell_command\([\s\S]*?\n\}\n/.exec(repoFile("src/shell/shell.cpp"));
-  if (!body) throw new Error("no Shell::shell_command in src/shell/shell.cpp");
-  const answered = new Set<string>();
-  let plugin = "";
-  for (const [, kind, name] of body[0].matchAll(/\b(plugin|command) == "([a-z_]+)"/g)) {
-    if (kind === "plugin") plugin = name;
-    else answered.add(`plugin:${plugin}|${name}`);
-  }
-  return answered;
-}
-
-it("calls only the shell's own commands that the grant admits and the shell answers", () => {
+it("calls only the shell's own commands that the grant admits and the table answers", () => {
   const calls = pageShellCalls();
   expect(calls).toEqual(expect.arrayContaining(["plugin:updater|check", "plugin:event|listen", "plugin:window|start_dragging"]));
-  const granted = grantedShellCommands();
-  const answered = answeredShellCommands();
-  expect(calls.filter((name) => !granted.has(name))).toEqual([]);
+  const { commands: rows, granted } = backEnd();
+  const answered = new Set(rows.map((row) => row.name));
+  const admitted = new Set(granted);
+  expect(calls.filter((name) => !admitted.has(name))).toEqual([]);
   expect(calls.filter((name) => !answered.has(name))).toEqual([]);
+});
+
+it("answers no shell call that the grant refuses", () => {
+  const { commands: rows, granted } = backEnd();
+  const admitted = new Set(granted);
+  expect(rows.filter((row) => row.name.startsWith("plugin:") && !admitted.has(row.name)).map((row) => row.name)).toEqual([]);
 });
