@@ -56,6 +56,22 @@ asio::awaitable<Result<std::string>> fetch(http::Client& client, const http::Url
     co_return read_capped_body(*reply);
 }
 
+// GET of a JSON reply at `address`; `no_reply` also stands for an address that is none.
+asio::awaitable<Result<json>> fetch_json(http::Client& client, std::string address, std::size_t cap, const char* no_reply,
+                                         const char* bad_reply, const char* not_found = nullptr)
+{
+    auto url = http::Url::parse(address);
+    if (!url)
+        co_return fail(no_reply);
+    auto body = co_await fetch(client, *url, cap, no_reply, not_found);
+    if (!body)
+        co_return std::move(body).error();
+    json value = json::parse(*body, nullptr, false);
+    if (value.is_discarded())
+        co_return fail(bad_reply);
+    co_return value;
+}
+
 }  // namespace
 
 bool is_valid_player_name(std::string_view name)
@@ -152,15 +168,13 @@ asio::awaitable<Result<PublicProfile>> lookup(std::string name, const http::Http
     if (!client)
         co_return std::move(client).error();
 
-    auto profile_url = http::Url::parse(std::string(core::build::kMojangProfileByNameUrl) + trimmed);
-    if (!profile_url)
-        co_return fail(msg::kProfileNotLoaded);
-    auto profile_body = co_await fetch(*client, *profile_url, kProfileCap, msg::kProfileNotLoaded, msg::kNameNotFound);
-    if (!profile_body)
-        co_return std::move(profile_body).error();
-    const json profile = json::parse(*profile_body, nullptr, false);
-    if (profile.is_discarded())
-        co_return fail(msg::kBadProfileReply);
+    // named: g++ 12 destroys a class temporary inside a co_await expression twice
+    std::string profile_address = core::build::kMojangProfileByNameUrl + trimmed;
+    auto profile_reply = co_await fetch_json(*client, std::move(profile_address), kProfileCap, msg::kProfileNotLoaded,
+                                             msg::kBadProfileReply, msg::kNameNotFound);
+    if (!profile_reply)
+        co_return std::move(profile_reply).error();
+    const json& profile = *profile_reply;
     const json* id = json_member(&profile, "id");
     if (!id || !is_hex_id(*id))
         co_return fail(msg::kNoUuid);
@@ -169,15 +183,12 @@ asio::awaitable<Result<PublicProfile>> lookup(std::string name, const http::Http
         co_return fail(msg::kNoName);
     const std::string player_id = id->get<std::string>();
 
-    auto session_url = http::Url::parse(std::string(core::build::kMojangSessionProfileUrl) + player_id);
-    if (!session_url)
-        co_return fail(msg::kSkinProfileNotLoaded);
-    auto session_body = co_await fetch(*client, *session_url, kSessionCap, msg::kSkinProfileNotLoaded);
-    if (!session_body)
-        co_return std::move(session_body).error();
-    const json session = json::parse(*session_body, nullptr, false);
-    if (session.is_discarded())
-        co_return fail(msg::kBadSkinReply);
+    std::string session_address = core::build::kMojangSessionProfileUrl + player_id;
+    auto session_reply = co_await fetch_json(*client, std::move(session_address), kSessionCap, msg::kSkinProfileNotLoaded,
+                                             msg::kBadSkinReply);
+    if (!session_reply)
+        co_return std::move(session_reply).error();
+    const json& session = *session_reply;
     const json* session_id = json_member(&session, "id");
     if (!session_id || !session_id->is_string() || session_id->get_ref<const std::string&>() != player_id)
         co_return fail(msg::kSkinIdMismatch);
