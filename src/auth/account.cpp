@@ -1,6 +1,7 @@
 #include "auth/account.hpp"
 
 #include "auth/configuration.hpp"
+#include "auth/messages.hpp"
 #include "core/data_dir.hpp"
 #include "core/utf8.hpp"
 
@@ -35,7 +36,7 @@ Result<std::string> write_account_json(const Account& account)
     try {
         return record.dump();
     } catch (const ordered_json::exception&) {
-        return fail("Ungültiges Profil.");
+        return fail(msg::kBadProfile);
     }
 }
 
@@ -50,7 +51,7 @@ Result<void> save_account(platform::Files& files, const Account& account)
     std::filesystem::path attempted;
     auto temp = files.create_temp_file(*folder, attempted);
     if (!temp)
-        return fail("Profil konnte nicht vorbereitet werden.");
+        return fail(msg::kProfileNotPrepared);
     const auto temp_path = (*temp)->path();
     auto discard = [&](const char* text) -> Result<void> {
         temp->reset();
@@ -59,11 +60,11 @@ Result<void> save_account(platform::Files& files, const Account& account)
     };
     auto bytes = write_account_json(account);
     if (!bytes)
-        return discard("Ungültiges Profil.");
+        return discard(msg::kBadProfile);
     if (!(*temp)->write(*bytes) || !(*temp)->sync())
-        return discard("Profil konnte nicht gespeichert werden.");
+        return discard(msg::kProfileNotSaved);
     if (!files.rename(temp_path, target))
-        return discard("Profil konnte nicht übernommen werden.");
+        return discard(msg::kProfileNotTaken);
     temp->reset();
 
     const auto marker = *folder / kLoginMarkerFile;
@@ -75,7 +76,7 @@ Result<void> save_account(platform::Files& files, const Account& account)
     ordered_json record;
     record["clientId"] = *client_id;
     if (!files.write_file(marker, record.dump()))
-        return fail("Anmeldestatus konnte nicht gespeichert werden.");
+        return fail(msg::kMarkerNotSaved);
     return ok();
 }
 
@@ -110,11 +111,25 @@ CredentialStatus CredentialEntry::remove() { return from(m_secrets.remove(kCrede
 
 Result<CredentialEntry> open_credential_entry(platform::Secrets& secrets) { return CredentialEntry(secrets); }
 
-Result<void> credential_store_error(CredentialStatus written)
+Result<void> store_session(SessionGuard& session, bridge::App& app, const std::string& client_id,
+                           const std::string& refresh_token, const std::string& minecraft_token, const Account& account,
+                           const char* not_stored)
 {
-    if (written == CredentialStatus::ok)
-        return ok();
-    return fail(kStoreWriteFailed);
+    auto entry = open_credential_entry(app.secrets());
+    if (!entry)
+        return std::move(entry).error();
+    if (entry->write(write_stored_credential(client_id, refresh_token)) != CredentialStatus::ok)
+        return fail(not_stored);
+    *session = minecraft_token;
+    return save_account(app.files(), account);
+}
+
+bridge::CommandResult account_reply(const Account& account)
+{
+    auto record = write_account_json(account);
+    if (!record)
+        return std::move(record).error();
+    return bridge::Reply{std::move(*record)};
 }
 
 }  // namespace auth

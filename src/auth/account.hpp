@@ -1,6 +1,8 @@
 #pragma once
 // The signed-in player's record, "account.json", the sign-in marker and the stored credential.
 
+#include "auth/auth_state.hpp"
+#include "bridge/bridge.hpp"
 #include "platform/files.hpp"
 #include "platform/result.hpp"
 #include "platform/secrets.hpp"
@@ -24,9 +26,6 @@ inline constexpr const char* kAccountFile = "account.json";
 inline constexpr const char* kCredentialService = "LumoClient";
 inline constexpr const char* kCredentialUser = "microsoft-refresh-token";
 inline constexpr std::size_t kCredentialUnitLimit = 1280;  // UTF-16 code units
-
-inline constexpr const char* kStoreUnavailable = "Windows-Anmeldeinformationsverwaltung ist nicht verfügbar.";
-inline constexpr const char* kStoreWriteFailed = "Die Sitzung konnte nicht sicher in Windows gespeichert werden.";
 
 // Compact, keys in field order, "skin" null when absent; fails on text that is not UTF-8.
 Result<std::string> write_account_json(const Account& account);
@@ -61,6 +60,14 @@ private:
 // Touches nothing; the store is reached by the entry's calls.
 Result<CredentialEntry> open_credential_entry(platform::Secrets& secrets = platform::real_secrets());
 
-Result<void> credential_store_error(CredentialStatus written);
+// With the session lock held: the credential of `client_id` and `refresh_token`, the Minecraft
+// token in memory, then "account.json". Reaches the secret store and the disk: call it on the
+// blocking pool. `not_stored` is the text for a credential that could not be written.
+Result<void> store_session(SessionGuard& session, bridge::App& app, const std::string& client_id,
+                           const std::string& refresh_token, const std::string& minecraft_token, const Account& account,
+                           const char* not_stored);
+
+// A sign-in's reply: the account record.
+bridge::CommandResult account_reply(const Account& account);
 
 }  // namespace auth

@@ -2,6 +2,7 @@
 // The sign-in's shared state, created by start-up in its initial form, and the generation rule
 // that cancel, sign-out and a new sign-in use to make every sign-in in flight give up.
 
+#include "auth/messages.hpp"
 #include "core/async_lock.hpp"
 #include "core/poison_mutex.hpp"
 #include "platform/result.hpp"
@@ -17,10 +18,6 @@
 #include <string>
 
 namespace auth {
-
-inline constexpr const char* kSessionBusy = "Sitzung ist belegt.";
-inline constexpr const char* kLoginBusy = "Anmeldung ist belegt.";
-inline constexpr const char* kLoginCancelled = "Anmeldung abgebrochen.";
 
 using MonotonicClock = std::function<std::chrono::steady_clock::time_point()>;
 

@@ -1,5 +1,6 @@
 #include "auth/configuration.hpp"
 
+#include "auth/messages.hpp"
 #include "core/build_settings.hpp"
 #include "core/data_dir.hpp"
 #include "core/file_errors.hpp"
@@ -82,7 +83,7 @@ bridge::CommandResult set_microsoft_client_id(bridge::SyncCall call)
         return std::move(text).error();
     const auto uuid = core::parse_uuid(core::trim_unicode_whitespace(*text));
     if (!uuid)
-        return fail(kClientIdNotUuid);
+        return fail(msg::kClientIdNotUuid);
     platform::Files& files = call.app.files();
     auto folder = core::data_dir(files);
     if (!folder)
@@ -92,10 +93,10 @@ bridge::CommandResult set_microsoft_client_id(bridge::SyncCall call)
     // beside the file and renamed over it, so a crash never leaves it half written
     auto temp = files.write_temp_file(*folder, record.dump());
     if (!temp)
-        return fail(kClientIdNotSaved);
+        return fail(msg::kClientIdNotSaved);
     if (!files.rename(*temp, *folder / kAuthConfigFile)) {
         (void)files.remove_file(*temp);
-        return fail(kClientIdNotSaved);
+        return fail(msg::kClientIdNotSaved);
     }
     return bridge::null_reply();
 }
@@ -103,7 +104,7 @@ bridge::CommandResult set_microsoft_client_id(bridge::SyncCall call)
 bridge::CommandResult open_minecraft_review(bridge::SyncCall call)
 {
     if (!call.app.desktop().open_url(core::build::kMinecraftReviewFormUrl))
-        return fail(kReviewNotOpened);
+        return fail(msg::kReviewNotOpened);
     return bridge::null_reply();
 }
 

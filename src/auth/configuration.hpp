@@ -14,10 +14,6 @@ inline constexpr const char* kLoginMarkerFile = "microsoft-login-working.json";
 inline constexpr std::uint64_t kAuthConfigLimit = 64 * 1024;
 inline constexpr std::uint64_t kLoginMarkerLimit = 512;
 
-inline constexpr const char* kClientIdNotUuid = "Die Application-ID muss eine gültige UUID sein.";
-inline constexpr const char* kClientIdNotSaved = "Die App-ID konnte nicht gespeichert werden.";
-inline constexpr const char* kReviewNotOpened = "Das Minecraft-Freigabeformular konnte nicht geöffnet werden.";
-
 // The custom ID of "auth-config.json" exactly as stored, else the built-in one; none when that
 // candidate is no UUID. Every problem with the file means the built-in candidate.
 std::optional<std::string> client_id_in_use(platform::Files& files);

@@ -2,12 +2,14 @@
 
 #include "auth/account.hpp"
 #include "auth/configuration.hpp"
+#include "auth/messages.hpp"
 #include "auth/minecraft_chain.hpp"
 #include "auth/service_client.hpp"
 #include "core/base64.hpp"
 #include "core/build_settings.hpp"
 #include "core/form.hpp"
 #include "core/http_reply.hpp"
+#include "core/runtime.hpp"
 #include "core/utf8.hpp"
 #include "core/uuid.hpp"
 #include "platform/descriptors.hpp"
@@ -38,22 +40,6 @@ constexpr std::size_t kReadPiece = 1024;
 constexpr auto kAcceptWait = 1s;
 constexpr auto kReadLimit = 3s;
 constexpr auto kWriteLimit = 2s;
-
-constexpr const char* kScope = "XboxLive.signin offline_access";
-constexpr const char* kNotConfigured =
-    "Die Microsoft-Anmeldung ist in dieser Testversion noch nicht freigeschaltet. Du musst nichts einrichten.";
-constexpr const char* kPreparationFailed = "Microsoft-Anmeldung konnte nicht vorbereitet werden.";
-constexpr const char* kNoCallback = "Die Rückmeldung von Microsoft konnte nicht empfangen werden.";
-
-constexpr std::string_view kPageA =
-    "<!doctype html><html lang=de><meta charset=utf-8><meta name=viewport content='width=device-width'><title>Kest "
-    "Anmeldung</title><body style='background:#080d18;color:#edf4ff;font:18px system-ui;padding:10vh 12vw'><h1>Zurück zu "
-    "Kest.</h1><p>Die Microsoft-Antwort ist angekommen. Kest lädt jetzt dein Minecraft-Profil.</p><p>Du kannst dieses "
-    "Fenster schließen.</p></body></html>";
-constexpr std::string_view kPageB =
-    "<!doctype html><html lang=de><meta charset=utf-8><title>Kest Anmeldung</title><body><h1>Anmeldung "
-    "abgebrochen.</h1><p>Du kannst zu Kest zurückkehren und es erneut versuchen.</p></body></html>";
-constexpr std::string_view kTextC = "Diese Anfrage gehört nicht zu einer aktiven Kest-Anmeldung.";
 
 bool same_secret(std::string_view a, std::string_view b)
 {
@@ -119,17 +105,17 @@ Result<std::shared_ptr<PendingLogin>> prepare_login(const asio::any_io_executor&
     if (!error)
         listener.listen(asio::socket_base::max_listen_connections, error);
     if (error)
-        return fail("Die lokale Anmeldung konnte nicht geöffnet werden. Bitte erneut versuchen.");
+        return fail(msg::kListenerFailed);
     const auto local = listener.local_endpoint(error);
     if (error)
-        return fail("Die Anmeldung konnte nicht vorbereitet werden.");
+        return fail(msg::kLoginNotPrepared);
 
     const std::string redirect_uri = "http://localhost:" + std::to_string(local.port()) + "/callback";
     const auto state = core::random_uuid_v4();
     const auto first = core::random_uuid_v4();
     const auto second = core::random_uuid_v4();
     if (!state || !first || !second)
-        return fail("Die Anmeldung konnte nicht vorbereitet werden.");
+        return fail(msg::kLoginNotPrepared);
     const std::string code_verifier = core::simple_lower(*first) + core::simple_lower(*second);
     auto url = authorize_url(client_id, redirect_uri, core::hyphenated_lower(*state), code_verifier);
     if (!url)
@@ -145,35 +131,32 @@ asio::awaitable<Result<std::pair<std::string, std::string>>> exchange_authorizat
                                                                                          const std::string& code)
 {
     // named: g++ 12 destroys a class temporary inside a co_await expression twice
-    core::FormPairs form{{"grant_type", "authorization_code"},   {"client_id", pending.client_id},         {"code", code},
-                         {"redirect_uri", pending.redirect_uri}, {"code_verifier", pending.code_verifier}, {"scope", kScope}};
-    auto value = co_await post_token_form(client, std::move(form), "Verbindung zu Microsoft unterbrochen.", kLabelMicrosoft);
+    core::FormPairs form{
+        {"grant_type", "authorization_code"},   {"client_id", pending.client_id},         {"code", code},
+        {"redirect_uri", pending.redirect_uri}, {"code_verifier", pending.code_verifier}, {"scope", kTokenScope}};
+    auto value = co_await post_token_form(client, std::move(form), msg::kMicrosoftUnreachable, msg::kLabelMicrosoft);
     if (!value)
         co_return std::move(value).error();
     const auto access = value->is_object() ? value->find("access_token") : value->end();
     if (!value->is_object() || access == value->end() || !access->is_string())
-        co_return fail("Microsoft hat kein Zugangstoken geliefert.");
+        co_return fail(msg::kNoAccessToken);
     const auto refresh = value->find("refresh_token");
     if (refresh == value->end() || !refresh->is_string())
-        co_return fail("Microsoft hat keine erneuerbare Sitzung geliefert.");
+        co_return fail(msg::kNoRefreshToken);
     co_return std::make_pair(access->get<std::string>(), refresh->get<std::string>());
 }
 
+// Takes the session lock and does the store's and the disk's work: call it on the blocking pool,
+// where the lock is taken and released on one thread.
 Result<void> commit_sign_in(AuthState& state, bridge::App& app, const std::string& client_id, std::uint64_t generation,
                             const std::string& refresh_token, const MinecraftSession& session)
 {
     if (state.login_generation.load() != generation)
-        return fail(kLoginCancelled);
+        return fail(msg::kLoginCancelled);
     auto guard = lock_session_if_current(state, generation);
     if (!guard)
         return std::move(guard).error();
-    auto entry = open_credential_entry();
-    if (!entry)
-        return std::move(entry).error();
-    if (auto written = credential_store_error(entry->write(write_stored_credential(client_id, refresh_token))); !written)
-        return written;
-    **guard = session.access_token;
-    return save_account(app.files(), session.account);
+    return store_session(*guard, app, client_id, refresh_token, session.access_token, session.account, msg::kStoreWriteFailed);
 }
 
 }  // namespace
@@ -190,13 +173,13 @@ Result<std::string> authorize_url(const std::string& client_id, const std::strin
 {
     auto base = http::Url::parse(std::string(core::build::kMicrosoftOAuthBase) + "/authorize");
     if (!base)
-        return fail(kPreparationFailed);
+        return fail(msg::kPreparationFailed);
     return base->text() + "?" +
            core::form_urlencode({{"client_id", client_id},
                                  {"response_type", "code"},
                                  {"response_mode", "query"},
                                  {"redirect_uri", redirect_uri},
-                                 {"scope", kScope},
+                                 {"scope", kTokenScope},
                                  {"state", state},
                                  {"code_challenge", code_challenge(code_verifier)},
                                  {"code_challenge_method", "S256"},
@@ -224,7 +207,9 @@ CallbackOutcome parse_callback_target(std::string_view target, std::string_view 
 std::string callback_reply(CallbackOutcome::Kind kind)
 {
     const bool invalid = kind == CallbackOutcome::Kind::invalid;
-    const std::string_view body = kind == CallbackOutcome::Kind::code ? kPageA : invalid ? kTextC : kPageB;
+    const std::string_view body = kind == CallbackOutcome::Kind::code ? msg::kPageArrived
+                                  : invalid                           ? msg::kTextNotOurs
+                                                                      : msg::kPageCancelled;
     std::string reply = invalid ? "HTTP/1.1 400 Bad Request\r\n" : "HTTP/1.1 200 OK\r\n";
     reply += "Content-Type: text/html; charset=utf-8\r\n";
     reply += "Content-Length: " + std::to_string(body.size()) + "\r\n";
@@ -264,16 +249,16 @@ asio::awaitable<Result<std::string>> wait_for_callback(PendingLogin& pending, Au
     const auto executor = co_await asio::this_coro::executor;
     for (;;) {
         if (state.login_generation.load() != pending.generation)
-            co_return fail(kLoginCancelled);
+            co_return fail(msg::kLoginCancelled);
         if (state.clock() >= pending.deadline)
-            co_return fail(kLoginExpired);
+            co_return fail(msg::kLoginExpired);
         asio::ip::tcp::socket socket(executor);
         asio::steady_timer wait(executor, kAcceptWait);
         auto accepted = co_await (pending.listener.async_accept(socket, kTuple) || wait.async_wait(kTuple));
         if (accepted.index() == 1)
             continue;
         if (std::get<0>(std::get<0>(accepted)))
-            co_return fail(kNoCallback);
+            co_return fail(msg::kNoCallback);
         (void)platform::set_close_on_exec(socket.native_handle());
         const auto target = co_await read_callback_request(socket);
         const CallbackOutcome outcome = target ? parse_callback_target(*target, pending.state) : CallbackOutcome{};
@@ -281,36 +266,44 @@ asio::awaitable<Result<std::string>> wait_for_callback(PendingLogin& pending, Au
         if (outcome.kind == CallbackOutcome::Kind::code)
             co_return outcome.code;
         if (outcome.kind == CallbackOutcome::Kind::denied)
-            co_return fail(kLoginDenied);
+            co_return fail(msg::kLoginDenied);
     }
 }
 
 asio::awaitable<bridge::CommandResult> begin_microsoft_login(bridge::AsyncCall call)
 {
     AuthState& state = call.shared.auth;
-    const auto client_id = client_id_in_use(call.app.files());
+    bridge::App& app = call.app;
+    auto client_id = co_await core::run_blocking([&app]() -> Result<std::string> {
+        auto id = client_id_in_use(app.files());
+        if (!id)
+            return fail(msg::kNotConfigured);
+        return std::move(*id);
+    });
     if (!client_id)
-        co_return fail(kNotConfigured);
-    std::uint64_t generation = 0;
-    {
-        auto session = state.minecraft_token.lock(kSessionBusy);
+        co_return std::move(client_id).error();
+    // the session lock waits for a sign-out's store work, so the pool takes it
+    auto generation = co_await core::run_blocking([&state]() -> Result<std::uint64_t> {
+        auto session = state.minecraft_token.lock(msg::kSessionBusy);
         if (!session)
-            co_return std::move(session).error();
-        generation = state.login_generation.fetch_add(1) + 1;
-    }
+            return std::move(session).error();
+        return state.login_generation.fetch_add(1) + 1;
+    });
+    if (!generation)
+        co_return std::move(generation).error();
     std::string address;
-    auto pending = prepare_login(co_await asio::this_coro::executor, *client_id, generation, address);
+    auto pending = prepare_login(co_await asio::this_coro::executor, *client_id, *generation, address);
     if (!pending)
         co_return std::move(pending).error();
-    if (!call.app.desktop().open_url(address))
-        co_return fail("Das Microsoft-Anmeldefenster konnte nicht im Standardbrowser geöffnet werden.");
+    if (auto opened = co_await core::run_blocking([&app, &address] { return app.desktop().open_url(address); }); !opened)
+        co_return fail(msg::kBrowserNotOpened);
     std::shared_ptr<PendingLogin> replaced;
     {
-        auto slot = login_lock_busy(state.pending_login.lock(kLoginBusy));
+        auto slot = login_lock_busy(state.pending_login.lock(msg::kLoginBusy));
         if (!slot)
             co_return std::move(slot).error();
-        if (state.login_generation.load() != generation)
-            co_return fail(kLoginCancelled);
+        if (state.login_generation.load() != *generation)
+            co_return fail(msg::kLoginCancelled);
         (*pending)->deadline = state.clock() + std::chrono::seconds(kLoginLifetimeSeconds);
         replaced = std::exchange(**slot, std::move(*pending));
     }
@@ -323,19 +316,20 @@ asio::awaitable<bridge::CommandResult> complete_microsoft_login(bridge::AsyncCal
     auto sign_in = co_await state.sign_in_lock.lock();
     std::shared_ptr<PendingLogin> pending;
     {
-        auto slot = state.pending_login.lock(kLoginBusy);
+        auto slot = state.pending_login.lock(msg::kLoginBusy);
         if (!slot)
             co_return std::move(slot).error();
         pending = std::exchange(**slot, nullptr);
     }
     if (!pending)
-        co_return fail("Es läuft keine Anmeldung.");
+        co_return fail(msg::kNoLoginPending);
     auto code = co_await wait_for_callback(*pending, state);
     if (!code)
         co_return std::move(code).error();
     if (state.login_generation.load() != pending->generation)
-        co_return fail(kLoginCancelled);
-    auto client = auth_http_client(call.app.transport());
+        co_return fail(msg::kLoginCancelled);
+    bridge::App& app = call.app;
+    auto client = co_await core::run_blocking([&app] { return auth_http_client(app.transport()); });
     if (!client)
         co_return std::move(client).error();
     auto tokens = co_await exchange_authorization_code(*client, *pending, *code);
@@ -344,18 +338,16 @@ asio::awaitable<bridge::CommandResult> complete_microsoft_login(bridge::AsyncCal
     auto session = co_await sign_in_minecraft(*client, tokens->first);
     if (!session)
         co_return std::move(session).error();
-    if (auto committed = commit_sign_in(state, call.app, pending->client_id, pending->generation, tokens->second, *session);
+    if (auto committed = co_await core::run_blocking(
+            [&] { return commit_sign_in(state, app, pending->client_id, pending->generation, tokens->second, *session); });
         !committed)
         co_return std::move(committed).error();
-    auto account = write_account_json(session->account);
-    if (!account)
-        co_return std::move(account).error();
-    co_return bridge::Reply{std::move(*account)};
+    co_return account_reply(session->account);
 }
 
 bridge::CommandResult cancel_microsoft_login(bridge::SyncCall call)
 {
-    auto session = call.shared.auth.minecraft_token.lock(kSessionBusy);
+    auto session = call.shared.auth.minecraft_token.lock(msg::kSessionBusy);
     if (!session)
         return std::move(session).error();
     if (auto cleared = clear_pending_login(call.shared.auth); !cleared)

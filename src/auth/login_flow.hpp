@@ -15,8 +15,6 @@
 namespace auth {
 
 inline constexpr std::uint64_t kLoginLifetimeSeconds = 600;
-inline constexpr const char* kLoginDenied = "Die Anmeldung wurde bei Microsoft abgebrochen oder nicht freigegeben.";
-inline constexpr const char* kLoginExpired = "Die Anmeldung ist abgelaufen. Bitte erneut versuchen.";
 
 // The authorize address with its nine query pairs, or the preparation text.
 Result<std::string> authorize_url(const std::string& client_id, const std::string& redirect_uri, const std::string& state,

@@ -1,5 +1,6 @@
 #include "auth/minecraft_chain.hpp"
 
+#include "auth/messages.hpp"
 #include "auth/service_client.hpp"
 #include "core/base64.hpp"
 #include "core/build_settings.hpp"
@@ -25,20 +26,8 @@ std::optional<std::string> text_member(const json* value, const char* key) { ret
 // The JSON of a body that was read whole, else null.
 json body_json(const http::Gathered& reply)
 {
-    if (reply.end != http::Gathered::End::complete)
-        return nullptr;
-    json value = json::parse(reply.body, nullptr, false);
+    json value = whole_body_json(reply);
     return value.is_discarded() ? json(nullptr) : value;
-}
-
-asio::awaitable<Result<http::Gathered>> post_json(http::Client& client, const char* address, std::string body,
-                                                  http::GatherRule rule)
-{
-    auto url = http::Url::parse(address);
-    if (!url)
-        co_return http::Gathered{};
-    http::Request request{http::Request::Method::post, &*url, {kJsonType}, std::move(body)};
-    co_return co_await http::gather_async(client, std::move(request), std::move(rule));
 }
 
 std::string xsts_refusal(const json& body)
@@ -47,12 +36,11 @@ std::string xsts_refusal(const json& body)
     if (code && code->is_number_unsigned()) {
         const auto value = code->get<std::uint64_t>();
         if (value == 2148916238u)
-            return "Das Xbox-Konto benötigt eine Freigabe durch die Familienverwaltung.";
+            return msg::kFamilyApproval;
         if (value == 2148916233u)
-            return std::string("Für dieses Microsoft-Konto fehlt ein Xbox-Profil. Bitte auf ") + core::build::kXboxWebsiteHost +
-                   " einrichten.";
+            return std::string(msg::kNoXboxProfile) + core::build::kXboxWebsiteHost + msg::kNoXboxProfileEnd;
     }
-    return "Xbox Live hat den Zugriff nicht freigegeben. Bitte Konto- und App-Berechtigungen prüfen.";
+    return msg::kXstsRefused;
 }
 
 struct Skin {
@@ -73,7 +61,7 @@ asio::awaitable<Result<Skin>> fetch_skin_data_url(http::Client& client, const js
         co_return skin;
     auto url = http::Url::parse(*address);
     if (!url)
-        co_return fail("Ungültige Skin-Adresse.");
+        co_return fail(msg::kBadSkinAddress);
     if (url->host().empty() || url->host() != core::build::kMinecraftTextureHost)
         co_return skin;
     (void)url->set_scheme("https");
@@ -84,8 +72,8 @@ asio::awaitable<Result<Skin>> fetch_skin_data_url(http::Client& client, const js
         co_return gathered.error();
     const http::Gathered& reply = *gathered;
     switch (reply.end) {
-    case http::Gathered::End::no_reply: co_return fail("Der Minecraft-Skin konnte nicht geladen werden.");
-    case http::Gathered::End::read_failed: co_return fail("Der Minecraft-Skin konnte nicht gelesen werden.");
+    case http::Gathered::End::no_reply: co_return fail(msg::kSkinNotLoaded);
+    case http::Gathered::End::read_failed: co_return fail(msg::kSkinNotRead);
     case http::Gathered::End::complete: break;
     default: co_return skin;  // another status, or too large
     }
@@ -143,82 +131,74 @@ std::uint64_t seconds_since_epoch()
 
 asio::awaitable<Result<MinecraftSession>> sign_in_minecraft(http::Client& client, std::string microsoft_token)
 {
+    constexpr auto kPost = http::Request::Method::post;
+
     // 1. Xbox Live user authentication
-    auto user_body = xbox_user_body(microsoft_token);
-    const auto user_reply = co_await post_json(client, core::build::kXboxUserAuthUrl, std::move(user_body), service_json_rule());
-    if (!user_reply)
-        co_return user_reply.error();
-    const http::Gathered& user = *user_reply;
-    if (user.end == http::Gathered::End::no_reply)
-        co_return fail("Xbox Live ist nicht erreichbar.");
-    auto user_json = read_service_json(user, kLabelXbox);
+    ServiceStep user_step{kPost,
+                          core::build::kXboxUserAuthUrl,
+                          {kJsonType},
+                          xbox_user_body(microsoft_token),
+                          service_json_rule(),
+                          msg::kXboxUnreachable};
+    const auto user = co_await ask_service(client, std::move(user_step));
+    if (!user)
+        co_return user.error();
+    auto user_json = read_service_json(*user, msg::kLabelXbox);
     if (!user_json)
         co_return std::move(user_json).error();
     const auto user_token = text_member(&*user_json, "Token");
     if (!user_token)
-        co_return fail("Xbox Live hat kein Sitzungstoken geliefert.");
+        co_return fail(msg::kNoXboxToken);
 
     // 2. XSTS, its body read whatever the status
-    auto xsts_request_body = xsts_body(*user_token);
-    const auto xsts_reply = co_await post_json(client, core::build::kXstsAuthorizeUrl, std::move(xsts_request_body), {});
-    if (!xsts_reply)
-        co_return xsts_reply.error();
-    const http::Gathered& xsts = *xsts_reply;
-    if (xsts.end == http::Gathered::End::no_reply)
-        co_return fail("Xbox-Berechtigung konnte nicht geprüft werden.");
-    if (xsts.end != http::Gathered::End::complete)
-        co_return fail("Xbox Live hat eine ungültige Antwort geliefert.");
-    const json xsts_json = json::parse(xsts.body, nullptr, false);
+    ServiceStep xsts_step{kPost, core::build::kXstsAuthorizeUrl, {kJsonType}, xsts_body(*user_token), {}, msg::kXstsUnreachable};
+    const auto xsts = co_await ask_service(client, std::move(xsts_step));
+    if (!xsts)
+        co_return xsts.error();
+    const json xsts_json = whole_body_json(*xsts);
     if (xsts_json.is_discarded())
-        co_return fail("Xbox Live hat eine ungültige Antwort geliefert.");
-    if (!http::is_success(xsts.status))
+        co_return fail(msg::kXstsInvalid);
+    if (!http::is_success(xsts->status))
         co_return fail(xsts_refusal(xsts_json));
     const auto xsts_token = text_member(&xsts_json, "Token");
     if (!xsts_token)
-        co_return fail("Xbox-Berechtigung fehlt.");
+        co_return fail(msg::kNoXstsToken);
     const json* xui = json_member(json_member(&xsts_json, "DisplayClaims"), "xui");
     const auto user_hash = xui && xui->is_array() && !xui->empty() ? text_member(&xui->front(), "uhs") : std::nullopt;
     if (!user_hash)
-        co_return fail("Xbox-Spielerprofil fehlt.");
+        co_return fail(msg::kNoUserHash);
 
     // 3. Minecraft services login
-    auto login_body = minecraft_login_body(*user_hash, *xsts_token);
-    const auto login_reply = co_await post_json(client, core::build::kMinecraftLoginUrl, std::move(login_body), {});
-    if (!login_reply)
-        co_return login_reply.error();
-    const http::Gathered& login = *login_reply;
-    if (login.end == http::Gathered::End::no_reply)
-        co_return fail("Minecraft Services ist nicht erreichbar.");
-    const json login_json = body_json(login);
-    if (!http::is_success(login.status))
-        co_return fail(minecraft_login_error(static_cast<std::uint16_t>(login.status), login_json));
+    ServiceStep login_step{kPost, core::build::kMinecraftLoginUrl, {kJsonType}, minecraft_login_body(*user_hash, *xsts_token),
+                           {},    msg::kMinecraftUnreachable};
+    const auto login = co_await ask_service(client, std::move(login_step));
+    if (!login)
+        co_return login.error();
+    const json login_json = body_json(*login);
+    if (!http::is_success(login->status))
+        co_return fail(minecraft_login_error(static_cast<std::uint16_t>(login->status), login_json));
     const auto access_token = text_member(&login_json, "access_token");
     if (!access_token)
-        co_return fail("Minecraft-Sitzung fehlt.");
+        co_return fail(msg::kNoMinecraftSession);
 
     // 4. the profile, with the Minecraft token
-    auto profile_url = http::Url::parse(core::build::kMinecraftProfileUrl);
-    if (!profile_url)
-        co_return fail("Minecraft-Profil ist nicht erreichbar.");
-    http::Request profile_request{http::Request::Method::get, &*profile_url, {"Authorization: Bearer " + *access_token}, {}};
-    auto profile_rule = service_json_rule();
-    const auto profile_reply = co_await http::gather_async(client, std::move(profile_request), std::move(profile_rule));
-    if (!profile_reply)
-        co_return profile_reply.error();
-    const http::Gathered& profile = *profile_reply;
-    if (profile.end == http::Gathered::End::no_reply)
-        co_return fail("Minecraft-Profil ist nicht erreichbar.");
-    if (profile.status == 404)
-        co_return fail("Dieses Konto besitzt noch kein eingerichtetes Minecraft: Java Edition-Profil.");
-    auto profile_json = read_service_json(profile, kLabelProfile);
+    ServiceStep profile_step{
+        http::Request::Method::get, core::build::kMinecraftProfileUrl, {"Authorization: Bearer " + *access_token}, {},
+        service_json_rule(),        msg::kProfileUnreachable};
+    const auto profile = co_await ask_service(client, std::move(profile_step));
+    if (!profile)
+        co_return profile.error();
+    if (profile->status == 404)
+        co_return fail(msg::kNoJavaProfile);
+    auto profile_json = read_service_json(*profile, msg::kLabelProfile);
     if (!profile_json)
         co_return std::move(profile_json).error();
     const auto id = text_member(&*profile_json, "id");
     if (!id)
-        co_return fail("Minecraft-Spieler-ID fehlt.");
+        co_return fail(msg::kNoPlayerId);
     const auto name = text_member(&*profile_json, "name");
     if (!name)
-        co_return fail("Minecraft-Spielername fehlt.");
+        co_return fail(msg::kNoPlayerName);
 
     // 5. the skin, without the bearer header
     auto skin = co_await fetch_skin_data_url(client, *profile_json);

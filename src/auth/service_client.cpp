@@ -1,5 +1,6 @@
 #include "auth/service_client.hpp"
 
+#include "auth/messages.hpp"
 #include "core/ascii.hpp"
 #include "core/build_settings.hpp"
 
@@ -12,39 +13,53 @@ Result<http::Client> auth_http_client(const http::HttpTransport& transport)
     auto client = http::Client::build(
         http::Settings{.user_agent = core::build::kUserAgent, .timeout_seconds = kRequestTimeoutSeconds}, transport);
     if (!client)
-        return message_error(kNetworkNotReady);
+        return message_error(msg::kNetworkNotReady);
     return client;
 }
 
 http::GatherRule service_json_rule() { return http::GatherRule{http::is_success}; }
 
+json whole_body_json(const http::Gathered& reply)
+{
+    if (reply.end != http::Gathered::End::complete)
+        return json::value_t::discarded;
+    return json::parse(reply.body, nullptr, false);
+}
+
 Result<json> read_service_json(const http::Gathered& reply, std::string_view label)
 {
     if (!http::is_success(reply.status))
-        return fail(std::string(label) + " fehlgeschlagen (HTTP " + std::to_string(reply.status) +
-                    "). Bitte die App-Registrierung und Verbindung prüfen.");
-    if (reply.end != http::Gathered::End::complete)
-        return fail(std::string(label) + ": ungültige Antwort des Dienstes.");
-    json value = json::parse(reply.body, nullptr, false);
+        return fail(std::string(label) + msg::kStatusFailed + std::to_string(reply.status) + msg::kStatusFailedEnd);
+    json value = whole_body_json(reply);
     if (value.is_discarded())
-        return fail(std::string(label) + ": ungültige Antwort des Dienstes.");
+        return fail(std::string(label) + msg::kInvalidReply);
     return value;
+}
+
+asio::awaitable<Result<http::Gathered>> ask_service(http::Client& client, ServiceStep step)
+{
+    auto url = http::Url::parse(step.address);
+    if (!url)
+        co_return fail(step.unreachable);
+    http::Request request{step.method, &*url, std::move(step.headers), std::move(step.body)};
+    auto reply = co_await http::gather_async(client, std::move(request), std::move(step.rule));
+    if (reply && reply->end == http::Gathered::End::no_reply)
+        co_return fail(step.unreachable);
+    co_return reply;
 }
 
 asio::awaitable<Result<json>> post_token_form(http::Client& client, core::FormPairs form, const char* unreachable,
                                               const char* label)
 {
-    auto url = http::Url::parse(std::string(core::build::kMicrosoftOAuthBase) + "/token");
-    if (!url)
-        co_return fail(unreachable);
-    http::Request request{
-        http::Request::Method::post, &*url, {"Content-Type: application/x-www-form-urlencoded"}, core::form_urlencode(form)};
-    auto rule = service_json_rule();
-    const auto reply = co_await http::gather_async(client, std::move(request), std::move(rule));
+    ServiceStep step{http::Request::Method::post,
+                     std::string(core::build::kMicrosoftOAuthBase) + "/token",
+                     {"Content-Type: application/x-www-form-urlencoded"},
+                     core::form_urlencode(form),
+                     service_json_rule(),
+                     unreachable};
+    const auto reply = co_await ask_service(client, std::move(step));
     if (!reply)
         co_return reply.error();
-    if (reply->end == http::Gathered::End::no_reply)
-        co_return fail(unreachable);
     co_return read_service_json(*reply, label);
 }
 
@@ -60,7 +75,7 @@ std::string minecraft_login_error(std::uint16_t status, const json& body)
         }
     }
     if (status == 403 && (reason == "ACCOUNT_BANNED" || reason == "ACCOUNT_SUSPENDED"))
-        return "Minecraft Services meldet eine Kontosperre. Bitte den offiziellen Minecraft-Support kontaktieren.";
+        return msg::kAccountBanned;
     std::string message;
     if (body.is_object()) {
         const auto found = body.find("errorMessage");
@@ -69,17 +84,14 @@ std::string minecraft_login_error(std::uint16_t status, const json& body)
     }
     if (status == 403) {
         if (message.find("invalid app registration") != std::string::npos)
-            return "Minecraft-App-Freigabe fehlt. Kests registrierte App muss zusätzlich vom Minecraft-Team zugelassen "
-                   "werden. Die Microsoft-Anmeldung und Xbox-Prüfung waren erfolgreich.";
-        return "Minecraft Services verweigert den Zugriff (HTTP 403). Die Antwort nennt keine eindeutig zuordenbare "
-               "Ursache; eine fehlende App-Freigabe ist möglich.";
+            return msg::kAppNotApproved;
+        return msg::kAccessRefused;
     }
     if (status == 429)
-        return "Minecraft Services erhält gerade zu viele Anfragen. Bitte später erneut versuchen.";
+        return msg::kTooManyRequests;
     if (status >= 500 && status <= 599)
-        return "Minecraft Services ist gerade nicht verfügbar. Bitte später erneut versuchen.";
-    return "Minecraft-Anmeldung fehlgeschlagen (HTTP " + std::to_string(status) +
-           "). Bitte erneut versuchen oder den Minecraft-Support kontaktieren.";
+        return msg::kServicesDown;
+    return msg::kLoginFailed + std::to_string(status) + msg::kLoginFailedEnd;
 }
 
 CommandError message_error(std::string_view text) { return CommandError{std::string(text)}; }

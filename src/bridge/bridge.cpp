@@ -34,6 +34,8 @@ platform::FileDialog& App::file_dialog()
     return none;
 }
 
+platform::Secrets& App::secrets() { return platform::real_secrets(); }
+
 Reply null_reply() { return Reply{"null"}; }
 Reply json_reply(const json& value) { return Reply{dump(value)}; }
 Reply record_reply(const ordered_json& value)

@@ -8,6 +8,7 @@
 #include "platform/file_dialog.hpp"
 #include "platform/files.hpp"
 #include "platform/result.hpp"
+#include "platform/secrets.hpp"
 #include "platform/web_view.hpp"
 
 #include <asio/awaitable.hpp>
@@ -65,6 +66,8 @@ public:
     virtual const HttpTransport& transport() const = 0;
     // The native file-open dialog; a program without one answers every request with a failure.
     virtual platform::FileDialog& file_dialog();
+    // The user's secret store; tests hand in a stand-in.
+    virtual platform::Secrets& secrets();
 };
 
 // The shared state objects, registered once at start-up.

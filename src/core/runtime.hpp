@@ -1,13 +1,38 @@
 #pragma once
 // The async runtime: an io_context run by worker threads, and a blocking pool.
 // Started by the first call to runtime(); lives until the process ends.
+//
+// Every thread of the program, and what may run on it:
+// - UI thread (the process's main thread): the window's event loop, each page call as it arrives,
+//   the synchronous commands, and whatever platform::run_on_ui hands it. It never waits for the
+//   network.
+// - "app-context" (shell/startup.cpp): builds the application context on an 8 MiB stack before
+//   the window opens; the UI thread waits for it, and it ends then.
+// - I/O threads of this runtime, one per core, 2 to 8: the asynchronous commands as coroutines,
+//   the sign-in's loopback listener, the Discord worker (on a strand of its own), timers and
+//   sockets. They wait only by suspending a coroutine. A mutex is fine here only around a short
+//   section in which no holder does I/O.
+// - blocking pool of this runtime, 4 threads: every blocking call of an asynchronous command
+//   (files, fsync, the Secret Service, curl transfers and building a client, starting a process,
+//   waiting for the file dialog, and taking a lock whose holder may be doing such work), handed
+//   over by run_blocking, which the command awaits; the shell's update check and install,
+//   through post_blocking.
+// - three threads per download job while it runs: the writer and the hasher of
+//   content/block_pipeline.cpp and the file sync of content/background_sync.cpp.
+// - one detached thread per started process (platform/process_posix.cpp), which waits for the
+//   process to end so that it leaves no zombie.
+// - the single-instance listener (platform/single_instance_posix.cpp), which answers a second
+//   start and asks the UI thread to show the window.
+// GLib, WebKit and libcurl start threads of their own; none of our code runs on them.
 
 #include "core/file_errors.hpp"
 #include "platform/result.hpp"
 
 #include <asio/awaitable.hpp>
+#include <asio/execution/outstanding_work.hpp>
 #include <asio/io_context.hpp>
 #include <asio/post.hpp>
+#include <asio/prefer.hpp>
 #include <asio/thread_pool.hpp>
 #include <asio/use_awaitable.hpp>
 
@@ -73,8 +98,10 @@ asio::awaitable<std::invoke_result_t<F&>> run_blocking(F work)
     // what the work holds twice
     auto initiation = [work = std::move(work), executor](auto handler) mutable {
         auto shared = std::make_shared<decltype(handler)>(std::move(handler));
-        post_blocking(std::move(work), [shared, executor](R result) {
-            asio::post(executor,
+        // tracked: a context that runs out of other work still waits for the result
+        auto tracked = asio::prefer(executor, asio::execution::outstanding_work.tracked);
+        post_blocking(std::move(work), [shared, tracked](R result) {
+            asio::post(tracked,
                        [shared, result = std::optional<R>(std::move(result))]() mutable { (*shared)(std::move(result)); });
         });
     };

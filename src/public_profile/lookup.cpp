@@ -3,7 +3,9 @@
 #include "core/base64.hpp"
 #include "core/build_settings.hpp"
 #include "core/json_members.hpp"
+#include "core/runtime.hpp"
 #include "core/utf8.hpp"
+#include "public_profile/messages.hpp"
 
 #include <cstdint>
 
@@ -14,16 +16,6 @@ namespace http = core::http;
 namespace {
 
 constexpr long kTimeoutSeconds = 20;
-
-constexpr const char* kBadName = "Bitte deinen Java-Spielernamen eingeben: 3–16 Zeichen, Buchstaben, Zahlen oder Unterstriche.";
-constexpr const char* kUnreachable =
-    "Das öffentliche Minecraft-Profil ist gerade nicht erreichbar. Bitte später erneut versuchen.";
-constexpr const char* kTooLarge = "Die Profilantwort ist zu groß.";
-constexpr const char* kUnreadable = "Antwort konnte nicht gelesen werden.";
-constexpr const char* kNoSkin = "Für dieses Profil ist kein öffentlicher Skin verfügbar.";
-constexpr const char* kBadSkinData = "Ungültige Skin-Daten.";
-constexpr const char* kBadSkinAddress = "Ungültige Skin-Adresse.";
-constexpr const char* kUnknownSkinSource = "Unbekannte Skin-Quelle.";
 
 bool is_hex_id(const json& value)
 {
@@ -64,6 +56,22 @@ asio::awaitable<Result<std::string>> fetch(http::Client& client, const http::Url
     co_return read_capped_body(*reply);
 }
 
+// GET of a JSON reply at `address`; `no_reply` also stands for an address that is none.
+asio::awaitable<Result<json>> fetch_json(http::Client& client, std::string address, std::size_t cap, const char* no_reply,
+                                         const char* bad_reply, const char* not_found = nullptr)
+{
+    auto url = http::Url::parse(address);
+    if (!url)
+        co_return fail(no_reply);
+    auto body = co_await fetch(client, *url, cap, no_reply, not_found);
+    if (!body)
+        co_return std::move(body).error();
+    json value = json::parse(*body, nullptr, false);
+    if (value.is_discarded())
+        co_return fail(bad_reply);
+    co_return value;
+}
+
 }  // namespace
 
 bool is_valid_player_name(std::string_view name)
@@ -79,11 +87,11 @@ bool is_valid_player_name(std::string_view name)
 Result<std::string> read_capped_body(const http::Gathered& reply)
 {
     if (!http::is_success(reply.status))
-        return fail(kUnreachable);
+        return fail(msg::kUnreachable);
     switch (reply.end) {
     case http::Gathered::End::complete: return reply.body;
-    case http::Gathered::End::over_cap: return fail(kTooLarge);
-    default: return fail(kUnreadable);
+    case http::Gathered::End::over_cap: return fail(msg::kTooLarge);
+    default: return fail(msg::kUnreadable);
     }
 }
 
@@ -91,16 +99,16 @@ Result<http::Url> validate_skin_url(std::string_view text)
 {
     auto url = http::Url::parse(text);
     if (!url)
-        return fail(kBadSkinAddress);
+        return fail(msg::kBadSkinAddress);
     const std::string scheme = url->scheme();
     const std::string path = url->path();
     const bool accepted = (scheme == "https" || scheme == "http") && url->host() == core::build::kMinecraftTextureHost &&
                           url->user().empty() && !url->has_password() && !url->has_port() && path.starts_with("/texture/") &&
                           !url->has_query();
     if (!accepted)
-        return fail(kUnknownSkinSource);
+        return fail(msg::kUnknownSkinSource);
     if (!url->set_scheme("https"))
-        return fail(kBadSkinAddress);
+        return fail(msg::kBadSkinAddress);
     return url;
 }
 
@@ -148,65 +156,65 @@ asio::awaitable<Result<PublicProfile>> lookup(std::string name, const http::Http
 {
     const std::string trimmed(core::trim_unicode_whitespace(name));
     if (!is_valid_player_name(trimmed))
-        co_return fail(kBadName);
-    auto client = http::Client::build(http::Settings{.user_agent = core::build::kUserAgent, .timeout_seconds = kTimeoutSeconds},
-                                      transport);
+        co_return fail(msg::kBadName);
+    // building the first client loads libcurl
+    auto client = co_await core::run_blocking([&transport]() -> Result<http::Client> {
+        auto built = http::Client::build(
+            http::Settings{.user_agent = core::build::kUserAgent, .timeout_seconds = kTimeoutSeconds}, transport);
+        if (!built)
+            return fail(msg::kNoNetwork);
+        return built;
+    });
     if (!client)
-        co_return fail("Netzwerk nicht verfügbar.");
+        co_return std::move(client).error();
 
-    auto profile_url = http::Url::parse(std::string(core::build::kMojangProfileByNameUrl) + trimmed);
-    if (!profile_url)
-        co_return fail("Spielerprofil konnte nicht geladen werden.");
-    auto profile_body = co_await fetch(*client, *profile_url, kProfileCap, "Spielerprofil konnte nicht geladen werden.",
-                                       "Dieser Minecraft-Java-Spielername wurde nicht gefunden.");
-    if (!profile_body)
-        co_return std::move(profile_body).error();
-    const json profile = json::parse(*profile_body, nullptr, false);
-    if (profile.is_discarded())
-        co_return fail("Ungültige Profilantwort.");
+    // named: g++ 12 destroys a class temporary inside a co_await expression twice
+    std::string profile_address = core::build::kMojangProfileByNameUrl + trimmed;
+    auto profile_reply = co_await fetch_json(*client, std::move(profile_address), kProfileCap, msg::kProfileNotLoaded,
+                                             msg::kBadProfileReply, msg::kNameNotFound);
+    if (!profile_reply)
+        co_return std::move(profile_reply).error();
+    const json& profile = *profile_reply;
     const json* id = json_member(&profile, "id");
     if (!id || !is_hex_id(*id))
-        co_return fail("Minecraft-UUID fehlt.");
+        co_return fail(msg::kNoUuid);
     const json* found_name = json_member(&profile, "name");
     if (!found_name || !found_name->is_string() || !is_valid_player_name(found_name->get_ref<const std::string&>()))
-        co_return fail("Minecraft-Spielername fehlt.");
+        co_return fail(msg::kNoName);
     const std::string player_id = id->get<std::string>();
 
-    auto session_url = http::Url::parse(std::string(core::build::kMojangSessionProfileUrl) + player_id);
-    if (!session_url)
-        co_return fail("Skin-Profil konnte nicht geladen werden.");
-    auto session_body = co_await fetch(*client, *session_url, kSessionCap, "Skin-Profil konnte nicht geladen werden.");
-    if (!session_body)
-        co_return std::move(session_body).error();
-    const json session = json::parse(*session_body, nullptr, false);
-    if (session.is_discarded())
-        co_return fail("Ungültige Skin-Antwort.");
+    std::string session_address = core::build::kMojangSessionProfileUrl + player_id;
+    auto session_reply = co_await fetch_json(*client, std::move(session_address), kSessionCap, msg::kSkinProfileNotLoaded,
+                                             msg::kBadSkinReply);
+    if (!session_reply)
+        co_return std::move(session_reply).error();
+    const json& session = *session_reply;
     const json* session_id = json_member(&session, "id");
     if (!session_id || !session_id->is_string() || session_id->get_ref<const std::string&>() != player_id)
-        co_return fail("Die Skin-UUID stimmt nicht überein.");
+        co_return fail(msg::kSkinIdMismatch);
 
     const auto value = property_value(find_textures_property(json_member(&session, "properties")));
     if (!value)
-        co_return fail(kNoSkin);
+        co_return fail(msg::kNoSkin);
     auto decoded = core::decode_base64_canonical(*value);
     if (!decoded)
-        co_return fail(kBadSkinData);
+        co_return fail(msg::kBadSkinData);
     const json textures = json::parse(*decoded, nullptr, false);
     if (textures.is_discarded())
-        co_return fail(kBadSkinData);
+        co_return fail(msg::kBadSkinData);
     const json* skin = json_member(json_member(&textures, "textures"), "SKIN");
     const json* url_text = json_member(skin, "url");
     if (!url_text || !url_text->is_string())
-        co_return fail("Keine Skin-Datei vorhanden.");
+        co_return fail(msg::kNoSkinFile);
     auto skin_url = validate_skin_url(url_text->get_ref<const std::string&>());
     if (!skin_url)
         co_return std::move(skin_url).error();
 
-    auto png = co_await fetch(*client, *skin_url, kSkinCap, "Skin-Datei konnte nicht geladen werden.");
+    auto png = co_await fetch(*client, *skin_url, kSkinCap, msg::kSkinNotLoaded);
     if (!png)
         co_return std::move(png).error();
     if (!check_skin_png(*png))
-        co_return fail("Ungültiges Minecraft-Skinbild.");
+        co_return fail(msg::kBadSkinImage);
 
     const json* model = json_member(json_member(skin, "metadata"), "model");
     const bool slim = model && model->is_string() && model->get_ref<const std::string&>() == "slim";

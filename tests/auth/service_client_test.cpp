@@ -1,3 +1,4 @@
+#include "auth/messages.hpp"
 #include "auth/service_client.hpp"
 
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ TEST(ReadServiceJson, SuccessRangeThenWholeJsonElseTheLabelsTexts)
         {{End::read_failed, 200, ""}, invalid},
     };
     for (const auto& c : cases) {
-        auto value = auth::read_service_json(c.reply, auth::kLabelXbox);
+        auto value = auth::read_service_json(c.reply, auth::msg::kLabelXbox);
         if (c.text) {
             ASSERT_FALSE(value) << c.reply.body;
             EXPECT_EQ(value.error().message, *c.text);

@@ -1,4 +1,5 @@
 #include "core/http_client.hpp"
+#include "fakes/wake_accept.hpp"
 
 #include <asio/connect.hpp>
 #include <asio/io_context.hpp>
@@ -30,11 +31,7 @@ public:
     ~ReplyServer()
     {
         m_stopping = true;
-        // wakes the accept
-        asio::io_context io;
-        tcp::socket waker(io);
-        asio::error_code ignored;
-        waker.connect(m_acceptor.local_endpoint(), ignored);
+        fakes::wake_accept(m_acceptor);
         m_thread.join();
     }
 

@@ -3,6 +3,7 @@
 
 #include "bridge/bridge.hpp"
 #include "platform/desktop.hpp"
+#include "platform/secrets.hpp"
 #include "platform/web_view.hpp"
 
 #include <functional>
@@ -37,6 +38,10 @@ public:
     void emit(std::string_view event, const bridge::json& payload) override { events.emplace_back(std::string(event), payload); }
     void exit(int code) override { exit_codes.push_back(code); }
     const bridge::HttpTransport& transport() const override { return m_transport; }
+    platform::Secrets& secrets() override { return m_secrets ? *m_secrets : bridge::App::secrets(); }
+
+    void set_transport(bridge::HttpTransport transport) { m_transport = std::move(transport); }
+    void use_secrets(platform::Secrets& secrets) { m_secrets = &secrets; }
 
     RecordingDesktop& recording_desktop() { return m_desktop; }
     std::vector<std::pair<std::string, bridge::json>> events;
@@ -46,6 +51,7 @@ private:
     platform::Files& m_files;
     RecordingDesktop m_desktop;
     bridge::HttpTransport m_transport;
+    platform::Secrets* m_secrets = nullptr;
 };
 
 // A window under a window manager, in memory: maximising gives it the screen and keeps the frame
