@@ -7,11 +7,11 @@
 #include "core/form.hpp"
 #include "core/runtime.hpp"
 #include "core/url.hpp"
-#include "discord/presence_state.hpp"
 #include "fakes/fake_app.hpp"
 #include "fakes/faulty_files.hpp"
 #include "fakes/folder_snapshot.hpp"
 #include "fakes/memory_secrets.hpp"
+#include "fakes/shared_state.hpp"
 #include "fakes/signin_services.hpp"
 #include "fakes/temp_home.hpp"
 
@@ -110,10 +110,8 @@ TEST(SignInCommands, DoTheirStoreAndFileWorkOffTheIoThreads)
     fakes::FakeApp app(files);
     app.set_transport(services.transport());
     app.use_secrets(secrets);
-    bridge::AppLocks locks;
-    auth::AuthState auth;
-    discord::PresenceState presence;
-    bridge::Shared shared{locks, auth, presence};
+    fakes::SharedState state;
+    bridge::Shared& shared = state.shared;
 
     auto start = [&](const char* command) {
         auto answer = std::make_shared<std::promise<bridge::CommandResult>>();
@@ -140,7 +138,7 @@ TEST(SignInCommands, DoTheirStoreAndFileWorkOffTheIoThreads)
     EXPECT_TRUE(contains(elsewhere, "secret write"));
     EXPECT_TRUE(contains(elsewhere, "file account.json"));
     {
-        auto token = auth.minecraft_token.lock("");
+        auto token = state.auth.minecraft_token.lock("");
         ASSERT_TRUE(token);
         EXPECT_EQ(**token, std::optional<std::string>("mc-access"));
     }
