@@ -7,6 +7,16 @@ private_folders() {
   export HOME=$1/home XDG_DATA_HOME=$1/data XDG_CONFIG_HOME=$1/config XDG_CACHE_HOME=$1/cache XDG_RUNTIME_DIR=$1/run
 }
 
+# A desktop session's private folder in $T ("kest-NAME-..."), with HOME and the XDG folders inside.
+# The session's daemons write into $T until they end; on exit they are ended and $T is removed, which
+# never replaces the command's exit status.
+open_desktop_session() {
+  T=$(mktemp -d -t "kest-$1-XXXXXX")
+  trap 'end_session "$T"' EXIT
+  private_folders "$T"
+  export WEBKIT_DISABLE_COMPOSITING_MODE=1 NO_AT_BRIDGE=1 KEST_DESKTOP_ROOT=$T
+}
+
 bus_call() {
   dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus "org.freedesktop.DBus.$1" "${@:2}"
 }

@@ -4,12 +4,7 @@
 set -euo pipefail
 DAEMONS=$(dirname "$0")/daemons.sh
 . "$DAEMONS"
-T=$(mktemp -d -t kest-desktop-XXXXXX)
-# the session's daemons write into $T until they end; its removal never replaces the command's exit status
-trap 'end_session "$T"' EXIT
-private_folders "$T"
-export WEBKIT_DISABLE_COMPOSITING_MODE=1 NO_AT_BRIDGE=1
-export KEST_DESKTOP_ROOT=$T
+open_desktop_session desktop
 # not exec: the EXIT trap must still run and remove $T
 status=0
 start_x_server "$T" || { echo "headless.sh: Xvfb did not start" >&2; exit 1; }

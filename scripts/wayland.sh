@@ -5,12 +5,7 @@
 set -euo pipefail
 DAEMONS=$(dirname "$0")/daemons.sh
 . "$DAEMONS"
-T=$(mktemp -d -t kest-wayland-XXXXXX)
-# the session's daemons write into $T until they end; its removal never replaces the command's exit status
-trap 'end_session "$T"' EXIT
-private_folders "$T"
-export WEBKIT_DISABLE_COMPOSITING_MODE=1 NO_AT_BRIDGE=1
-export KEST_DESKTOP_ROOT=$T
+open_desktop_session wayland
 unset DISPLAY XAUTHORITY WAYLAND_DISPLAY
 
 # no panel, so a maximised window fills the output; no on-screen keyboard
