@@ -232,6 +232,33 @@ describe("keyboard focus in the window", () => {
     }
   });
 
+  it("moves through the settings tabs with Tab and opens one with Return or Space", async () => {
+    const app = await open();
+    try {
+      await prismWorkspace(app);
+      await app.run("window.__focus.find('.nav-item', 'Einstellungen').click()");
+      await waitFor(() => app.run("return !!document.querySelector('[role=tablist] [role=tab]')"), { what: "settings tabs" });
+      const tabs = await app.run("return [...document.querySelectorAll('[role=tablist][aria-label=Bereiche] [role=tab]')].map((t) => t.textContent.trim())");
+      assert.ok(tabs.length >= 3, String(tabs));
+      // the selected tab and the name of the panel it shows
+      const shown = () =>
+        app.run(`const tab = document.querySelector('[role=tab][aria-selected=true]');
+          const panel = document.getElementById(tab.getAttribute('aria-controls'));
+          return tab.textContent.trim() + ' / ' + document.getElementById(panel.getAttribute('aria-labelledby')).textContent.trim();`);
+      await app.run("window.__focus.find('[role=tab]', arguments[0]).focus()", tabs[0]);
+      for (const [step, key] of [[1, "Return"], [2, "space"]]) {
+        app.key("Tab");
+        await app.expectSoon(app.focused, tabs[step], `Tab reaches the tab ${tabs[step]}`);
+        app.key(key);
+        await app.expectSoon(shown, `${tabs[step]} / ${tabs[step]}`, `${key} shows ${tabs[step]} in the panel`);
+      }
+      app.key("shift+Tab");
+      await app.expectSoon(app.focused, tabs[1], "Shift+Tab goes back one tab");
+    } finally {
+      await app.close();
+    }
+  });
+
   it("shows its own text when a Modrinth search outlives its 15 s", async () => {
     // a proxy that takes the tunnel request and never answers: the page's fetch stays pending
     const tunnels = [];
