@@ -7,7 +7,7 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { buildZip } from "../../web/src/logic/content/fixtures/zip.mjs";
 import { patternChunks, patternSha512, startHttpsServer, testCertificates } from "../bridge/https_services.mjs";
-import { sleep, startLauncher, waitFor } from "./webdriver.mjs";
+import { enterWorkspace, sleep, startLauncher, waitFor } from "./webdriver.mjs";
 
 const INSTANCE = "67e55044-10b1-426f-9247-bb680e5fe0c8";
 const SHA = "0123456789abcdef".repeat(8);
@@ -35,14 +35,7 @@ async function launchWith(root, text, env = {}) {
   mkdirSync(dataDir, { recursive: true });
   writeFileSync(join(dataDir, "state.json"), text);
   const launcher = await startLauncher({ env: { XDG_DATA_HOME: join(root, "data"), ...env } });
-  await waitFor(
-    () =>
-      launcher.execute(`
-        if (document.querySelector(".workspace")) return true;
-        [...document.querySelectorAll("button")].find((b) => /Ohne Anmeldung/.test(b.textContent))?.click();
-        return false;`),
-    { timeout: 20000, what: "workspace" },
-  );
+  await enterWorkspace(launcher);
   return launcher;
 }
 
@@ -83,6 +76,7 @@ describe("content in the window", () => {
   });
 
   it("shows the back end's refusal unchanged and keeps the switch", async () => {
+    await waitFor(async () => (await switchState()) === "true", { what: "the instance page with its switch on, as the test before left it" });
     unlinkSync(join(instanceDir, "mods", "sodium.jar"));
     await clickSwitch();
     const text = await waitFor(notice, { what: "notice" });

@@ -7,7 +7,7 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, it } from "node:test";
 import { makeHome } from "../bridge/harness.mjs";
-import { dragPointer, instanceRecord, launcherWindow, startLauncher, waitFor } from "./webdriver.mjs";
+import { dragPointer, enterWorkspace, instanceRecord, launcherWindow, startLauncher, waitFor } from "./webdriver.mjs";
 
 const stored = JSON.stringify({
   schemaVersion: 1,
@@ -73,9 +73,7 @@ describe("the title bar while a dialog is open", () => {
       const launcher = await startLauncher({ env, recordExit: true });
       const dialogTitle = () => launcher.execute("return document.querySelector('[role=dialog] h2')?.textContent ?? null");
       try {
-        await waitFor(() => launcher.execute("return !!document.querySelector('.login-screen')"), { timeout: 20000, what: "sign-in screen" });
-        await launcher.click(".login-screen .text-button");
-        await waitFor(() => launcher.execute("return !!document.querySelector('.workspace')"), { what: "workspace" });
+        await enterWorkspace(launcher);
         const window = await launcherWindow();
         await launcher.setRect({ x: 200, y: 100, width: 1200, height: 800 });
         await waitForFrame(window, { x: 200, y: 100, width: 1200, height: 800 }, "the start");

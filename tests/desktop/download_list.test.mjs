@@ -9,7 +9,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { patternChunks, patternSha512, startHttpsServer, testCertificates } from "../bridge/https_services.mjs";
-import { instanceRecord, painted, startLauncher, waitFor } from "./webdriver.mjs";
+import { enterWorkspace, instanceRecord, painted, startLauncher, waitFor } from "./webdriver.mjs";
 
 const SHOTS = process.env.KEST_SHOTS ?? join(tmpdir(), "kest-shots");
 mkdirSync(SHOTS, { recursive: true });
@@ -77,9 +77,7 @@ describe("the file list of a download job", () => {
     launcher = await startLauncher({
       env: { XDG_DATA_HOME: root, KEST_TEST_CA: testCertificates().caFile, KEST_TEST_CONNECT_TO: services.connectTo("cdn.modrinth.com") },
     });
-    await waitFor(() => run("return !!document.querySelector('.login-screen')"), { timeout: 20000, what: "sign-in screen" });
-    await click("button", "Ohne Anmeldung ansehen");
-    await waitFor(() => run("return !!document.querySelector('.workspace')"), { what: "workspace" });
+    await enterWorkspace(launcher);
   });
   after(async () => {
     await launcher?.close();

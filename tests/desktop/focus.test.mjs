@@ -265,26 +265,29 @@ describe("keyboard focus in the window", () => {
     const held = [];
     const proxy = createServer((socket) => {
       held.push(socket);
-      socket.once("data", (data) => tunnels.push(data.toString().split("\r\n")[0]));
+      socket.once("data", (data) => tunnels.push({ line: data.toString().split("\r\n")[0], at: Date.now() }));
     });
     await new Promise((resolve) => proxy.listen(0, "127.0.0.1", resolve));
     const app = await open({ https_proxy: `http://127.0.0.1:${proxy.address().port}`, no_proxy: "127.0.0.1,localhost" });
     try {
       await prismWorkspace(app);
+      const clicked = Date.now();
       await app.run("[...document.querySelectorAll('.nav-item')].find((e) => e.textContent.includes('Entdecken')).click()");
       await waitFor(() => app.run("return document.body.textContent.includes('Modrinth wird durchsucht')"), { what: "search under way" });
-      const started = Date.now();
+      // timed from the search's tunnel request, as the proxy saw it: on a busy machine the page's text
+      // reaches the test late, and timing from it would shorten the wait
+      const search = await waitFor(() => tunnels.find((tunnel) => tunnel.at >= clicked), { what: "the search's tunnel request" });
       const text = await waitFor(() => app.run("return document.querySelector('.main-content [role=alert], .main-content .error-state')?.textContent ?? null"), {
         timeout: 25000,
         interval: 250,
         what: "the search's error",
       });
-      const waited = Date.now() - started;
+      const waited = Date.now() - search.at;
       assert.match(text, /Verbindung unterbrochen/);
       assert.ok(text.includes(REQUEST_TIMED_OUT), text);
       assert.ok(!/Fetch is aborted/.test(text), text);
       assert.ok(waited >= 14000, `gave up after ${waited} ms`);
-      assert.ok(tunnels.some((line) => line.startsWith("CONNECT api.modrinth.com:443")), JSON.stringify(tunnels));
+      assert.ok(search.line.startsWith("CONNECT api.modrinth.com:443"), search.line);
     } finally {
       await app.close();
       held.forEach((socket) => socket.destroy());

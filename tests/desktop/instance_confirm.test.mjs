@@ -6,7 +6,7 @@ import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, describe, it } from "node:test";
-import { instanceRecord, startLauncher, waitFor } from "./webdriver.mjs";
+import { enterWorkspace, instanceRecord, startLauncher, waitFor } from "./webdriver.mjs";
 
 const SHOTS = process.env.KEST_SHOTS ?? join(tmpdir(), "kest-shots");
 mkdirSync(SHOTS, { recursive: true });
@@ -29,9 +29,7 @@ describe("instance page and confirmation in the window", () => {
     const openInstance = (name) => run("[...document.querySelectorAll('.sidebar-instance-open')].find((b) => b.textContent.includes(arguments[0])).click()", [name]);
     const heroes = () => run("return [...document.querySelectorAll('.instance-hero h1')].map((h) => h.textContent)");
 
-    await waitFor(() => run("return !!document.querySelector('.login-screen')"), { timeout: 15000, what: "sign-in screen" });
-    await run("[...document.querySelectorAll('button')].find((b) => b.textContent.includes('Ohne Anmeldung ansehen')).click()");
-    await waitFor(() => run("return !!document.querySelector('.workspace')"), { what: "workspace" });
+    await enterWorkspace(launcher);
 
     for (const [width, height] of [[1440, 940], [1000, 720]]) {
       await launcher.setRect({ width, height });

@@ -10,7 +10,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { patternChunks, patternSha512, startHttpsServer, testCertificates } from "../bridge/https_services.mjs";
-import { BUILD, instanceRecord, startLauncher, waitFor } from "./webdriver.mjs";
+import { BUILD, enterWorkspace, instanceRecord, startLauncher, untilScreen, waitFor } from "./webdriver.mjs";
 
 const SHOTS = process.env.KEST_SHOTS ?? join(tmpdir(), "kest-shots");
 mkdirSync(SHOTS, { recursive: true });
@@ -293,8 +293,7 @@ describe("layout in the window", () => {
   });
 
   it("workspace: the breakpoint table over a sweep of widths", async () => {
-    await click("button", "Ohne Anmeldung ansehen");
-    await waitFor(() => run("return !!document.querySelector('.workspace')"), { what: "workspace" });
+    await enterWorkspace(launcher);
     const pages = [
       ["Meine Instanzen", ".instance-grid", "instance"],
       ["Entdecken", ".project-grid", "project"],
@@ -351,6 +350,8 @@ describe("layout in the window", () => {
   it("every screen and dialog at the window's own size and near its minimum", async () => {
     const picture = join(root, "picture.png");
     execFileSync("convert", ["-size", "1200x700", "gradient:#3b6fc4-#d9844a", picture]);
+    // the workspace that the sweep before went into
+    await untilScreen(launcher, "workspace", { timeout: 5000 });
     // an update is available from here on: its hint must leave every page's buttons free
     await nav("Einstellungen");
     await click(".settings-category", "Discord & Updates");

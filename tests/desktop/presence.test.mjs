@@ -6,7 +6,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, describe, it } from "node:test";
 import { OP, answerNormally, startPeer } from "../bridge/discord_peer.mjs";
-import { startLauncher, waitFor } from "./webdriver.mjs";
+import { enterWorkspace, startLauncher, waitFor } from "./webdriver.mjs";
 
 const WAITING = "Warte auf Discord Desktop – Aktivitätsanzeige muss erlaubt sein";
 const CONNECTED = "Mit Discord verbunden · Im Launcher";
@@ -32,9 +32,7 @@ describe("Discord presence in the settings", () => {
       settings: { onboardingDone: true, glass: 100, motion: false, snapshots: false, displayName: "Spieler", discordPresence: true },
     }));
     launcher = await startLauncher({ env: { XDG_DATA_HOME: data, XDG_RUNTIME_DIR: run, TMPDIR: run } });
-    await waitFor(async () => launcher.execute("return !!document.querySelector('.login-screen')"), { timeout: 15000, what: "sign-in layout" });
-    await launcher.execute("[...document.querySelectorAll('button')].find((b) => b.textContent.includes('Ohne Anmeldung ansehen')).click()");
-    await waitFor(async () => launcher.execute("return !!document.querySelector('.workspace')"), { what: "workspace" });
+    await enterWorkspace(launcher);
     await launcher.execute("[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Einstellungen').click()");
     await waitFor(async () => launcher.execute(
       "const b = [...document.querySelectorAll('button')].find((b) => b.textContent.includes('Discord & Updates')); b?.click(); return !!b"),

@@ -6,7 +6,7 @@ import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync 
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { BUILD, screenSettled, startLauncher, viewable, waitFor, windowGeometry } from "./webdriver.mjs";
+import { BUILD, screenSettled, startLauncher, untilScreen, viewable, waitFor, windowGeometry } from "./webdriver.mjs";
 
 const TITLE = "Prism Launcher auswählen";
 
@@ -36,7 +36,7 @@ describe("choose_prism", () => {
     mkdirSync(join(root, "tools"), { recursive: true });
     copyFileSync(join(BUILD, "stand-ins", "prismlauncher"), join(root, "tools", "prismlauncher"));
     launcher = await startLauncher({ env: { XDG_DATA_HOME: data } });
-    await waitFor(async () => (await launcher.execute("return document.readyState")) === "complete", { what: "page load" });
+    await untilScreen(launcher, "frame");
   });
   after(async () => {
     await launcher.close();

@@ -5,7 +5,7 @@ import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSy
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, describe, it } from "node:test";
-import { BUILD, instanceRecord, startLauncher, waitFor } from "./webdriver.mjs";
+import { BUILD, enterWorkspace, instanceRecord, startLauncher, waitFor } from "./webdriver.mjs";
 
 const INSTANCE = instanceRecord("67e55044-10b1-426f-9247-bb680e5fe0c8", "Abenteuer", { cover: "alpine" });
 
@@ -32,10 +32,7 @@ describe("Prism play dialog in the window", () => {
     const record = join(root, "record.json");
 
     launcher = await startLauncher({ env: { XDG_DATA_HOME: data, KEST_STAND_IN_RECORD: record, KEST_STAND_IN_SLEEP_MS: "50" } });
-    await waitFor(async () => launcher.execute("return !!document.querySelector('.login-screen, .workspace')"), { timeout: 15000, what: "first screen" });
-    if (await launcher.execute("return !!document.querySelector('.login-screen')"))
-      await launcher.execute("[...document.querySelectorAll('button')].find((b) => b.textContent.includes('Ohne Anmeldung ansehen')).click()");
-    await waitFor(async () => launcher.execute("return !!document.querySelector('.workspace')"), { what: "workspace" });
+    await enterWorkspace(launcher);
 
     await launcher.execute(`[...document.querySelectorAll('.sidebar button')].find((b) => b.getAttribute('aria-label') === '${INSTANCE.name} spielen').click()`);
     await waitFor(

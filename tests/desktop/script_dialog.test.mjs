@@ -6,7 +6,7 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { tmpdir } from "node:os";
 import { mkdirSync } from "node:fs";
-import { screenSettled, startLauncher, viewable, waitFor, windowGeometry } from "./webdriver.mjs";
+import { screenSettled, startLauncher, untilScreen, viewable, waitFor, windowGeometry } from "./webdriver.mjs";
 
 const SHOTS = process.env.KEST_SHOTS ?? join(tmpdir(), "kest-shots");
 mkdirSync(SHOTS, { recursive: true });
@@ -20,7 +20,7 @@ describe("script dialogs of the page", () => {
   let main;
   before(async () => {
     launcher = await startLauncher();
-    await waitFor(() => launcher.execute("return document.readyState === 'complete'"), { timeout: 15000, what: "page load" });
+    await untilScreen(launcher, "frame");
     [main] = windowsNamed("Kest Client");
   });
   after(async () => launcher?.close());

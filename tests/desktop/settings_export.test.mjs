@@ -5,7 +5,7 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync
 import { homedir, tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, describe, it } from "node:test";
-import { startLauncher, waitFor } from "./webdriver.mjs";
+import { enterWorkspace, startLauncher, waitFor } from "./webdriver.mjs";
 
 const click = (launcher, text) =>
   launcher.execute("[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === arguments[0]).click()", [text]);
@@ -25,9 +25,7 @@ describe("settings export in the window", () => {
     const settings = { onboardingDone: true, glass: 40, accent: "violet", motion: false, snapshots: true, displayName: "Spieler" };
     writeFileSync(join(data, "app.lumoclient.launcher", "state.json"), JSON.stringify({ schemaVersion: 1, instances: [], settings }));
     launcher = await startLauncher({ env: { XDG_DATA_HOME: data } });
-    await waitFor(async () => launcher.execute("return !!document.querySelector('.login-screen')"), { timeout: 15000, what: "sign-in screen" });
-    await launcher.execute("[...document.querySelectorAll('button')].find((b) => b.textContent.includes('Ohne Anmeldung ansehen')).click()");
-    await waitFor(async () => launcher.execute("return !!document.querySelector('.workspace')"), { what: "workspace" });
+    await enterWorkspace(launcher);
     await click(launcher, "Einstellungen");
     await click(launcher, "Dateien & Diagnose");
     await click(launcher, "Exportieren");

@@ -9,7 +9,7 @@ import { join } from "node:path";
 import { after, afterEach, describe, it } from "node:test";
 import { makeHome } from "../bridge/harness.mjs";
 import { startHttpsServer, testCertificates } from "../bridge/https_services.mjs";
-import { LAUNCHER, listing, screenRegion, startLauncher, waitFor } from "./webdriver.mjs";
+import { LAUNCHER, enterWorkspace, listing, screenRegion, startLauncher, untilScreen, waitFor } from "./webdriver.mjs";
 
 const TITLE = "^Kest Client$";
 
@@ -69,8 +69,7 @@ async function focusedOtherWindow() {
   };
 }
 
-const pageUp = (launcher) =>
-  waitFor(async () => launcher.execute("return !!document.querySelector('.login-screen, .workspace')"), { timeout: 20000, what: "the page" });
+const pageUp = (launcher) => untilScreen(launcher, ["sign-in layout", "workspace"]);
 
 describe("one window per data folder", () => {
   const cleanups = [];
@@ -189,9 +188,7 @@ describe("one window per data folder", () => {
     home.env = { ...home.env, KEST_TEST_CA: testCertificates().caFile, KEST_TEST_CONNECT_TO: services.connectTo("piston-meta.mojang.com") };
     const launcher = await launch(home, { recordExit: true });
     const run = (script, args) => launcher.execute(script, args);
-    await waitFor(() => run("return !!document.querySelector('.login-screen')"), { timeout: 20000, what: "sign-in screen" });
-    await run("[...document.querySelectorAll('button')].find((b) => b.textContent.includes('Ohne Anmeldung ansehen')).click()");
-    await waitFor(() => run("return !!document.querySelector('.workspace')"), { what: "workspace" });
+    await enterWorkspace(launcher);
     const stored = () => JSON.parse(readFileSync(join(home.dataDir, "state.json"), "utf8")).instances.map((i) => i.name);
     const button = (text) => `[...document.querySelectorAll('.new-instance button')].find((b) => b.textContent.trim() === ${JSON.stringify(text)})`;
     async function createInstance(name) {

@@ -6,7 +6,7 @@ import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { painted, screenSettled, startLauncher, waitFor } from "./webdriver.mjs";
+import { enterWorkspace, painted, screenSettled, startLauncher, waitFor } from "./webdriver.mjs";
 
 // pictures for looking at the screen; kept out of the repository
 const SHOTS = process.env.KEST_SHOTS ?? join(tmpdir(), "kest-shots");
@@ -29,13 +29,7 @@ async function launcherWith(document, env = {}) {
   mkdirSync(join(data, "app.lumoclient.launcher"), { recursive: true });
   writeFileSync(join(data, "app.lumoclient.launcher", "state.json"), document);
   const launcher = await startLauncher({ env: { XDG_DATA_HOME: data, ...env } });
-  await waitFor(async () => launcher.execute("return !!document.querySelector('.login-screen, .workspace')"), {
-    timeout: 15000,
-    what: "sign-in screen",
-  });
-  if (await launcher.execute("return !!document.querySelector('.login-screen')")) {
-    await launcher.execute("[...document.querySelectorAll('button')].find((b) => b.textContent.includes('Ohne Anmeldung ansehen')).click()");
-  }
+  await enterWorkspace(launcher);
   await waitFor(async () => launcher.execute("return !!document.querySelector('.skin-canvas')"), { what: "skin stage" });
   return launcher;
 }

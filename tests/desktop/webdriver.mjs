@@ -251,6 +251,41 @@ export async function startLauncher({ env = {}, binary = LAUNCHER, recordExit = 
   return api;
 }
 
+// The screens that follow the start-up screen, by the element that marks each. The frame (its
+// title bar) stands over the sign-in layout and the workspace, and over the first-run wizard that
+// covers either of them; the load-error screen stands alone.
+export const SCREENS = {
+  frame: ".title-bar",
+  wizard: ".first-run-overlay",
+  "sign-in layout": ".login-screen",
+  workspace: ".workspace",
+  "load-error screen": ".boot-screen",
+};
+
+// Waits until the launcher shows one of `screens` (names of SCREENS, or one name) and gives the
+// first of them that it shows. A loaded page still shows the start-up screen for its minimum time
+// and the stored-session check: a test reads or acts on the screen after it, never on readyState.
+export async function untilScreen(launcher, screens, { timeout = 20000 } = {}) {
+  const names = [screens].flat();
+  const marks = names.map((name) => {
+    if (!(name in SCREENS)) throw new Error(`no screen named ${name}`);
+    return SCREENS[name];
+  });
+  const shown = await waitFor(() => launcher.execute("return arguments[0].find((css) => document.querySelector(css) !== null) ?? null", [marks]), {
+    timeout,
+    what: `the launcher's ${names.join(" or ")}`,
+  });
+  return names[marks.indexOf(shown)];
+}
+
+// Into the workspace without signing in: from the sign-in layout by its "Ohne Anmeldung ansehen"
+// button, or at once when the launcher opens there.
+export async function enterWorkspace(launcher, { timeout = 20000 } = {}) {
+  if ((await untilScreen(launcher, ["sign-in layout", "workspace"], { timeout })) === "sign-in layout")
+    await launcher.execute("[...document.querySelectorAll('.login-screen button')].find((b) => b.textContent.includes('Ohne Anmeldung ansehen')).click()");
+  await untilScreen(launcher, "workspace");
+}
+
 // A drag with the primary button between two screen points, in steps as a hand moves, that should
 // bring the window to `wanted` ({x, y}); `where()` gives its position now. The window manager
 // follows only the motions after it took the pointer, which happens once the page's press has

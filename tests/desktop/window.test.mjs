@@ -1,13 +1,13 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { screenPixel, recordingXdgOpen, sleep, startLauncher, waitFor, xprop } from "./webdriver.mjs";
+import { recordingXdgOpen, screenPixel, sleep, startLauncher, untilScreen, waitFor, xprop } from "./webdriver.mjs";
 
 describe("the launcher window", () => {
   let launcher, xdg;
   before(async () => {
     xdg = recordingXdgOpen();
     launcher = await startLauncher({ env: { PATH: `${xdg.dir}:${process.env.PATH}` } });
-    await waitFor(async () => (await launcher.execute("return document.readyState")) === "complete", { what: "page load" });
+    await untilScreen(launcher, "frame");
   });
   after(async () => {
     await launcher.close();

@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { after, before, describe, it } from "node:test";
-import { dragPointer, launcherWindow, sleep, startLauncher, waitFor } from "./webdriver.mjs";
+import { dragPointer, launcherWindow, sleep, startLauncher, untilScreen, waitFor } from "./webdriver.mjs";
 
 const xdotool = (...args) => execFileSync("xdotool", args.map(String), { encoding: "utf8" });
 const frame = (rect) => ({ x: rect.x, y: rect.y, width: rect.width, height: rect.height });
@@ -58,7 +58,7 @@ describe("window actions in a desktop with a window manager", () => {
 
   before(async () => {
     launcher = await startLauncher();
-    await waitFor(async () => (await launcher.execute("return document.readyState")) === "complete", { what: "page load" });
+    await untilScreen(launcher, "frame");
     await place({ x: 200, y: 100, width: 1200, height: 800 });
   });
   after(async () => {
@@ -175,7 +175,7 @@ describe("window actions in a desktop with a window manager", () => {
 describe("closing", () => {
   it("close ends the launcher with status 0", async () => {
     const launcher = await startLauncher({ recordExit: true });
-    await waitFor(async () => (await launcher.execute("return document.readyState")) === "complete", { what: "page load" });
+    await untilScreen(launcher, "frame");
     await launcher.execute("window.__KEST_SHELL__.invoke('window_action', { action: 'close' }); return null;").catch(() => {});
     assert.equal(await launcher.exitStatus(), 0);
     await launcher.close();

@@ -2,7 +2,7 @@
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { after, before, describe, it } from "node:test";
-import { sleep, startCompositor, startLauncher, waitFor, xprop } from "./webdriver.mjs";
+import { sleep, startCompositor, startLauncher, untilScreen, waitFor, xprop } from "./webdriver.mjs";
 
 // The launcher's window on the 1920 x 1080 screen.
 const WINDOW = { x: 200, y: 100, width: 1200, height: 800 };
@@ -32,7 +32,7 @@ describe("a covered window", () => {
 
   before(async () => {
     launcher = await startLauncher();
-    await waitFor(async () => (await launcher.execute("return document.readyState")) === "complete", { what: "page load" });
+    await untilScreen(launcher, "frame");
     await launcher.setRect(WINDOW);
     await becomes("visible", "the page in sight");
   });

@@ -7,7 +7,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { differences, ICON_FILE, imagesOf, windowIcons } from "./icon_images.mjs";
-import { launcherWindow, screenSettled, startLauncher, viewable, waitFor, windowGeometry, windowsNamed } from "./webdriver.mjs";
+import { launcherWindow, screenSettled, startLauncher, untilScreen, viewable, waitFor, windowGeometry, windowsNamed } from "./webdriver.mjs";
 
 const xdotool = (...args) => execFileSync("xdotool", args);
 // the window manager draws a dialog's icon in its title bar
@@ -19,7 +19,7 @@ describe("the window icon", () => {
   before(async () => {
     expected = imagesOf(ICON_FILE);
     launcher = await startLauncher();
-    await waitFor(async () => (await launcher.execute("return document.readyState")) === "complete", { what: "page load" });
+    await untilScreen(launcher, "frame");
     main = await launcherWindow();
   });
   after(async () => launcher?.close());

@@ -9,7 +9,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { makeHome } from "../bridge/harness.mjs";
-import { LAUNCHER, listing, startLauncher, waitFor } from "../desktop/webdriver.mjs";
+import { LAUNCHER, listing, startLauncher, untilScreen, waitFor } from "../desktop/webdriver.mjs";
 
 const APP_ID = "app.lumoclient.launcher";
 // well below the shell's limit for an answer of the compositor (1 s)
@@ -38,8 +38,6 @@ function coloursIn({ x, y, width, height }) {
     rmSync(folder, { recursive: true, force: true });
   }
 }
-
-const PAGE_UP = "return !!document.querySelector('.login-screen, .workspace')";
 
 // One call through the page's bridge, with its time in ms from the call to its answer.
 const TIMED = `
@@ -72,7 +70,7 @@ describe("the window under Wayland", () => {
   });
 
   it("opens with the page, named by the application's identifier", async () => {
-    await waitFor(() => launcher.execute(PAGE_UP), { timeout: 20000, what: "the page" });
+    await untilScreen(launcher, ["sign-in layout", "workspace"]);
     window = await shown("the launcher's toplevel", () => true);
     assert.equal(window.title, "Kest Client");
     assert.equal(realpathSync(`/proc/${window.pid}/exe`), realpathSync(LAUNCHER));
@@ -154,7 +152,7 @@ describe("under a compositor that refuses without an answer", () => {
     home = makeHome();
     home.env = { XDG_DATA_HOME: home.env.XDG_DATA_HOME, HOME: home.env.HOME, WAYLAND_DISPLAY: DISPLAY };
     launcher = await startLauncher({ env: home.env });
-    await waitFor(() => launcher.execute(PAGE_UP), { timeout: 20000, what: "the page" });
+    await untilScreen(launcher, ["sign-in layout", "workspace"]);
     // the compositor's first configure gives the window the output's size
     await waitFor(async () => {
       const { width, height } = await launcher.rect();

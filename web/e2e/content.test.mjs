@@ -6,7 +6,7 @@ import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { buildZip } from "../src/logic/content/fixtures/zip.mjs";
-import { documentWith, instanceRecord, openLauncher, withDistBrowser } from "./harness.mjs";
+import { documentWith, instanceRecord, openLauncher, savedWhen, withDistBrowser } from "./harness.mjs";
 
 const CDN = "https://cdn.modrinth.com";
 const SHA = "0123456789abcdef".repeat(8);
@@ -140,11 +140,12 @@ describe("importing archives", () => {
     const exported = await readFile(await file.path(), "utf8");
     await choose(page, "Abenteuer.kest.json", Buffer.from(exported));
     await page.waitForFunction(() => window.__standIn.calls.filter((c) => c.name === "install_files").length === 2);
-    await page.waitForTimeout(500);
-    const [first, second] = await savedInstances(app);
+    // the copy is saved once its install has ended: the same as the original but for its ID and time
+    const same = (instance) => JSON.stringify({ ...instance, id: "", createdAt: "" });
+    const [first, second] = (
+      await savedWhen(app, ({ instances }) => instances.length === 2 && same(instances[1]) === same(instances[0]), "the imported copy equal to the original")
+    ).instances;
     assert.notEqual(first.id, second.id);
-    const same = (instance) => ({ ...instance, id: "", createdAt: "" });
-    assert.deepEqual(same(second), same(first));
     assert.deepEqual(app.errors, []);
     await app.close();
   });

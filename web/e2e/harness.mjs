@@ -166,6 +166,20 @@ export async function saves(app) {
   return (await app.calls("save_state")).map((call) => JSON.parse(call.args.json));
 }
 
+/**
+ * Waits until the newest document handed to save_state passes `check`: saves come debounced, a
+ * while after the change that the page shows. Gives that document; `what` names it for the timeout.
+ */
+export async function savedWhen(app, check, what, { timeout = 5000 } = {}) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const last = (await saves(app)).at(-1);
+    if (last && check(last)) return last;
+    if (Date.now() > end) throw new Error(`timed out waiting for a save of ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
 /** Waits until the focus is on `selector` (the first element matching it) and gives its text. */
 export async function focusOn(page, selector) {
   await page.waitForFunction((s) => document.activeElement !== null && document.activeElement === document.querySelector(s), selector, { timeout: 2000 });

@@ -2,7 +2,7 @@
 // its missing-mods notice, vanilla, and the cover picture with its limits and the stored JPEG.
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
-import { documentWith, MODRINTH_API, openLauncher, withDistBrowser } from "./harness.mjs";
+import { documentWith, MODRINTH_API, openLauncher, savedWhen, withDistBrowser } from "./harness.mjs";
 
 const CDN = "https://cdn.modrinth.com";
 const account = { id: "0123456789abcdef0123456789abcdef", name: "Spieler", skin: null, skinModel: "default", authenticatedAt: 1 };
@@ -41,7 +41,9 @@ async function open(settings = {}) {
 
 const picker = (page) => page.getByRole("button", { name: "Minecraft-Version" });
 const search = (page) => page.getByRole("searchbox", { name: "Minecraft-Version suchen" });
-const lastSaved = async (app) => JSON.parse((await app.calls("save_state")).at(-1).args.json).instances;
+// the instances of the first save that holds the one made, once `check` holds for it
+const savedInstance = async (app, check = () => true) =>
+  (await savedWhen(app, (doc) => doc.instances.length === 1 && check(doc.instances[0]), "the new instance")).instances;
 
 describe("the new-instance dialog", () => {
   it("picks versions by keys: Enter takes the first match, Escape closes only the list", async () => {
@@ -97,8 +99,8 @@ describe("the new-instance dialog", () => {
     const [install] = await app.calls("install_files");
     assert.ok(install.args.files.some((file) => file.path === "mods/sodium.jar"));
     assert.ok(!install.args.files.some((file) => file.path === "mods/iris.jar"));
-    await page.waitForTimeout(500);
-    const [made] = await lastSaved(app);
+    // the install's end is saved after the toast
+    const [made] = await savedInstance(app, (instance) => instance.content.length > 0 && instance.content.every((item) => item.status === "installed"));
     assert.equal(made.name, "Survival");
     assert.equal(made.lumoPack, true);
     assert.deepEqual(made.missingPresetMods, ["Iris Shaders", "Mod Menu"]);
@@ -117,8 +119,7 @@ describe("the new-instance dialog", () => {
     await page.getByRole("button", { name: "Instanz erstellen" }).click();
     await page.locator(".toast", { hasText: "Instanz mit passenden Inhalten erstellt." }).waitFor();
     assert.deepEqual(await app.calls("install_files"), []);
-    await page.waitForTimeout(500);
-    const [made] = await lastSaved(app);
+    const [made] = await savedInstance(app);
     assert.equal(made.lumoPack, false);
     assert.deepEqual(made.content, []);
     await app.close();
@@ -183,8 +184,7 @@ describe("the new-instance dialog", () => {
     await page.getByRole("button", { name: "Vanilla" }).click();
     await page.getByRole("button", { name: "Instanz erstellen" }).click();
     await page.locator(".toast", { hasText: "Instanz mit passenden Inhalten erstellt." }).waitFor();
-    await page.waitForTimeout(500);
-    const [made] = await lastSaved(app);
+    const [made] = await savedInstance(app);
     assert.match(made.coverImage, /^data:image\/jpeg;base64,/);
     assert.ok(made.coverImage.length <= 350_000);
     const size = await page.evaluate(
