@@ -14,9 +14,9 @@
 //   section in which no holder does I/O.
 // - blocking pool of this runtime, 4 threads: every blocking call of an asynchronous command
 //   (files, fsync, the Secret Service, curl transfers and building a client, starting a process,
-//   waiting for the file dialog, and taking a lock whose holder may be doing such work), handed
-//   over by run_blocking, which the command awaits; the shell's update check and install,
-//   through post_blocking.
+//   waiting for the file dialog, and taking a lock whose holder may be doing such work, the
+//   shell's update check and install among them), handed over by run_blocking, which the
+//   command awaits.
 // - three threads per download job while it runs: the writer and the hasher of
 //   content/block_pipeline.cpp and the file sync of content/background_sync.cpp.
 // - one detached thread per started process (platform/process_posix.cpp), which waits for the

@@ -1,5 +1,6 @@
 #pragma once
-// UTF-8 checks with the position of the first bad byte.
+// UTF-8: checks with the position of the first bad byte, trimming white space, UTF-16 length and
+// the lossy reading.
 
 #include <cstddef>
 #include <optional>
@@ -21,7 +22,9 @@ inline bool is_valid_utf8(std::string_view bytes) { return !find_utf8_error(byte
 // "invalid utf-8 sequence of 1 bytes from index 3", "incomplete utf-8 byte sequence from index 7"
 std::string utf8_error_text(const Utf8Error& error);
 
-// Unicode white space (the White_Space property) removed from both ends of UTF-8 text.
+// Unicode white space (the White_Space property) removed from both ends of UTF-8 text. Other bytes
+// are decoded without checks (a stray byte counts as the code point of its value): callers that
+// may get them check the text first.
 std::string_view trim_unicode_whitespace(std::string_view text);
 
 // UTF-16 code units of valid UTF-8 text.

@@ -1,9 +1,12 @@
 // The window shell on GTK 3 and WebKitGTK 4.1: one undecorated window, transparent while the screen
-// is composited, with a web view of our own page. The pieces sit beside this file: the window's
-// operations (shell_window_gtk), the page scheme (scheme_webkitgtk), calls and events
+// is composited, with a web view of our own page. The pieces sit beside this file: the toolkit's
+// start and the default icon (web_view_gtk), what shows behind the page (backdrop_webkitgtk), the
+// window's operations (shell_window_gtk), the page scheme (scheme_webkitgtk), calls and events
 // (page_calls_webkitgtk), where the view may go (navigation_webkitgtk), script dialogs
-// (script_dialog_gtk) and the cover watch (window_cover_x11).
+// (script_dialog_gtk), the cover watch (window_cover_x11) and the window's activation for a start
+// that asked (window_activation_gtk).
 
+#include "platform/backdrop_webkitgtk.hpp"
 #include "platform/c_callback.hpp"
 #include "platform/gobject_ptr.hpp"
 #include "platform/navigation_webkitgtk.hpp"
@@ -13,19 +16,13 @@
 #include "platform/shell_window_gtk.hpp"
 #include "platform/ui_thread.hpp"
 #include "platform/web_view.hpp"
+#include "platform/window_activation_gtk.hpp"
 #include "platform/window_cover_x11.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
-#ifdef GDK_WINDOWING_X11
-#include <gdk/gdkx.h>
-#endif
-#ifdef GDK_WINDOWING_WAYLAND
-#include <gdk/gdkwayland.h>
-#endif
 
 #include <atomic>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,10 +37,6 @@ constexpr gboolean kAutomation = TRUE;
 constexpr gboolean kAutomation = FALSE;
 #endif
 
-using StyleSheet = Owned<WebKitUserStyleSheet, webkit_user_style_sheet_unref>;
-
-GdkRGBA rgba_of(const std::uint8_t* rgb, double alpha) { return {rgb[0] / 255.0, rgb[1] / 255.0, rgb[2] / 255.0, alpha}; }
-
 class WebKitApp final : public WebViewApp {
 public:
     bool open(const WindowSettings& settings, ShellHost& host, std::string& error) override;
@@ -56,9 +49,7 @@ public:
 private:
     GPtr<WebKitWebContext> make_context();
     void make_window(const WindowSettings& settings);
-    void apply_backdrop();
     void set_covered(bool covered);
-    static void composited_changed(GdkScreen*, gpointer self) { static_cast<WebKitApp*>(self)->apply_backdrop(); }
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
 #ifdef KEST_AUTOMATION
     static void automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
@@ -78,10 +69,7 @@ private:
     WebKitWebView* m_view = nullptr;  // owned by the window
     std::atomic<int> m_exit_code{0};
     std::atomic<bool> m_ending{false};
-    bool m_rgba = false;
-    GdkRGBA m_background{};
-    GdkRGBA m_opaque_background{};
-    StyleSheet m_opaque_sheet;
+    std::optional<Backdrop> m_backdrop;
     std::unique_ptr<CoverWatch> m_cover_watch;
     bool m_focus_when_uncovered = false;
 };
@@ -121,8 +109,6 @@ bool WebKitApp::open(const WindowSettings& settings, ShellHost& host, std::strin
         return false;
     }
     m_view = WEBKIT_WEB_VIEW(created);
-    m_background = rgba_of(settings.background, settings.background[3] / 255.0);
-    m_opaque_background = rgba_of(settings.opaque_background, 1.0);
     keep_on_own_page(m_view);
 #ifdef KEST_AUTOMATION
     g_signal_connect(m_view, "close", G_CALLBACK(view_closed), this);
@@ -158,41 +144,11 @@ void WebKitApp::make_window(const WindowSettings& settings)
     gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
     if (settings.centered)
         gtk_window_set_position(window, GTK_WIN_POS_CENTER);
-    if (settings.transparent) {
-        GdkScreen* screen = gtk_widget_get_screen(m_window);
-        if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen)) {
-            gtk_widget_set_visual(m_window, visual);
-            m_rgba = true;
-        }
-        gtk_widget_set_app_paintable(m_window, TRUE);
-        apply_backdrop();
-        g_signal_connect(screen, "composited-changed", G_CALLBACK(composited_changed), this);
-    } else {
-        webkit_web_view_set_background_color(m_view, &m_background);
-    }
+    m_backdrop.emplace(m_window, m_view, settings);
     gtk_window_set_accept_focus(window, TRUE);
     gtk_window_set_focus_on_map(window, settings.focused);
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
     g_signal_connect(m_window, "delete-event", G_CALLBACK(on_delete), this);
-}
-
-// The view (without accelerated compositing) blends what it paints with less than full alpha over
-// its earlier pixels, so translucent parts keep ghosts of closed dialogs; without a compositing
-// manager nothing shows the desktop through them either. Then the view paints an opaque backdrop
-// in the tint colour and the page learns it through the custom property --opaque-window (1 on the
-// root element), so that its frame paints at full alpha. The RGBA visual stays, so a compositor
-// that starts later only needs the transparent background back.
-void WebKitApp::apply_backdrop()
-{
-    const bool see_through = m_rgba && gdk_screen_is_composited(gtk_widget_get_screen(m_window));
-    webkit_web_view_set_background_color(m_view, see_through ? &m_background : &m_opaque_background);
-    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(m_view);
-    if (!m_opaque_sheet)
-        m_opaque_sheet.reset(webkit_user_style_sheet_new(":root { --opaque-window: 1; }", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                         WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr));
-    webkit_user_content_manager_remove_style_sheet(content, m_opaque_sheet.get());
-    if (!see_through)
-        webkit_user_content_manager_add_style_sheet(content, m_opaque_sheet.get());
 }
 
 // The engine treats a minimised window as hidden, a covered one not. While other windows cover ours
@@ -242,49 +198,6 @@ void WebKitApp::exit(int code)
     run_on_ui([] { gtk_main_quit(); });
 }
 
-// The time of the user's action in a startup notification ID ("..._TIME<n>"); 0 when none.
-guint32 time_of_startup_id(const std::string& startup_id)
-{
-    const auto at = startup_id.rfind("_TIME");
-    if (at == std::string::npos)
-        return GDK_CURRENT_TIME;
-    return static_cast<guint32>(std::strtoul(startup_id.c_str() + at + 5, nullptr, 10));
-}
-
-// A window manager that prevents focus stealing raises and focuses a window only for a request
-// with a time after the user's last action elsewhere: the start's own time, else the X server's
-// time now, since the start itself was that action.
-void present_window(GtkWindow* window, const std::string& startup_id, const std::string& activation_token)
-{
-#ifdef GDK_WINDOWING_WAYLAND
-    // A Wayland compositor activates a window for the token of the start that asked (launchers
-    // that predate the token hand it over as the startup ID); the focus request takes it from the
-    // display. Where it is refused or missing, the compositor may only mark the window as asking.
-    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
-    if (GDK_IS_WAYLAND_DISPLAY(display)) {
-        const std::string& token = activation_token.empty() ? startup_id : activation_token;
-        if (!token.empty())
-            gdk_wayland_display_set_startup_notification_id(display, token.c_str());
-        gtk_window_deiconify(window);
-        gtk_window_present_with_time(window, GDK_CURRENT_TIME);
-        return;
-    }
-#else
-    (void)activation_token;
-#endif
-    guint32 time = time_of_startup_id(startup_id);
-#ifdef GDK_WINDOWING_X11
-    GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
-    if (time == GDK_CURRENT_TIME && surface && GDK_IS_X11_WINDOW(surface))
-        time = gdk_x11_get_server_time(surface);
-#endif
-    // ends the start's startup notification
-    if (!startup_id.empty())
-        gtk_window_set_startup_id(window, startup_id.c_str());
-    gtk_window_deiconify(window);
-    gtk_window_present_with_time(window, time);
-}
-
 void WebKitApp::present(const std::string& startup_id, const std::string& activation_token, std::function<void(bool shown)> done)
 {
     struct Request {
@@ -311,36 +224,6 @@ void WebKitApp::present(const std::string& startup_id, const std::string& activa
 }
 
 }  // namespace
-
-bool init_gui(const std::string& application_id, std::string& error)
-{
-    g_set_prgname(application_id.c_str());
-    if (gtk_init_check(nullptr, nullptr)) {
-        // after the toolkit's start, which sets the class from the program name
-        gdk_set_program_class(application_id.c_str());
-        return true;
-    }
-    const char* display = g_getenv("DISPLAY");
-    const char* wayland = g_getenv("WAYLAND_DISPLAY");
-    if ((!display || !*display) && (!wayland || !*wayland))
-        error = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
-    else
-        error = std::string("cannot open display ") + (display && *display ? display : wayland);
-    return false;
-}
-
-void set_default_window_icon(const std::vector<IconImage>& images)
-{
-    GList* list = nullptr;
-    for (const auto& image : images) {
-        GBytes* pixels = g_bytes_new(image.rgba.data(), image.rgba.size());
-        list = g_list_append(
-            list, gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, 8, image.width, image.height, image.width * 4));
-        g_bytes_unref(pixels);
-    }
-    gtk_window_set_default_icon_list(list);
-    g_list_free_full(list, g_object_unref);
-}
 
 std::unique_ptr<WebViewApp> make_web_view_app() { return std::make_unique<WebKitApp>(); }
 

@@ -18,51 +18,10 @@ namespace {
 constexpr std::uint64_t kConfigLimit = 1'048'576;
 constexpr std::uint64_t kOverrideLimit = 8'388'608;
 
-bool is_unicode_space(std::string_view text, std::size_t at, std::size_t& length)
-{
-    const auto c = static_cast<unsigned char>(text[at]);
-    length = 1;
-    if (c == ' ' || (c >= 0x09 && c <= 0x0D))
-        return true;
-    const std::string_view rest = text.substr(at);
-    // U+0085, U+00A0, U+1680, U+2000-U+200A, U+2028, U+2029, U+202F, U+205F, U+3000
-    static constexpr std::string_view kWide[] = {"\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81",
-                                                 "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86",
-                                                 "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8",
-                                                 "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
-    for (const auto space : kWide)
-        if (rest.substr(0, space.size()) == space) {
-            length = space.size();
-            return true;
-        }
-    return false;
-}
-
-// Unicode white space removed at both ends.
-std::string_view trim_unicode(std::string_view text)
-{
-    std::size_t length = 0;
-    while (!text.empty() && is_unicode_space(text, 0, length))
-        text.remove_prefix(length);
-    for (;;) {
-        bool trimmed = false;
-        for (std::size_t size = 1; size <= 3 && size <= text.size(); ++size) {
-            const std::size_t at = text.size() - size;
-            if (is_unicode_space(text, at, length) && length == size) {
-                text.remove_suffix(size);
-                trimmed = true;
-                break;
-            }
-        }
-        if (!trimmed)
-            return text;
-    }
-}
-
 std::string_view line_key(std::string_view line)
 {
     const auto eq = line.find('=');
-    return trim_unicode(eq == std::string_view::npos ? line : line.substr(0, eq));
+    return core::trim_unicode_whitespace(eq == std::string_view::npos ? line : line.substr(0, eq));
 }
 
 std::vector<std::string> split_lines(std::string_view text)
@@ -86,7 +45,7 @@ std::vector<std::string> split_lines(std::string_view text)
 
 bool is_section_line(std::string_view line)
 {
-    const auto trimmed = trim_unicode(line);
+    const auto trimmed = core::trim_unicode_whitespace(line);
     return !trimmed.empty() && trimmed.front() == '[';
 }
 
@@ -192,7 +151,7 @@ Result<void> plan_override_copies(platform::Files& files, const json& instance, 
 std::optional<std::size_t> find_general_section(const std::vector<std::string>& lines)
 {
     for (std::size_t i = 0; i < lines.size(); ++i)
-        if (trim_unicode(lines[i]) == "[General]")
+        if (core::trim_unicode_whitespace(lines[i]) == "[General]")
             return i;
     return std::nullopt;
 }

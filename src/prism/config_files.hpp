@@ -40,7 +40,8 @@ std::string append_newline(std::string text);
 // "Kest · " and the name with backslashes doubled and quotation marks escaped, in quotes.
 std::string instance_cfg_name_line(std::string_view name);
 
-// The new text of "instance.cfg" from the current one (or the default text).
+// The new text of "instance.cfg" from the current one (or the default text), which is UTF-8:
+// plan_instance_cfg refuses any other.
 Result<std::string> updated_instance_cfg(std::string_view current, std::string_view name, std::uint64_t memory);
 
 // Reads the instance's file when there is one and plans its new text.

@@ -95,6 +95,9 @@ TEST(UpdatedInstanceCfg, KeepsPrismsLinesAndSetsFour)
          "[General]\nConfigVersion=1.2\n" + block + "username=x\n"},
         {"version key only in another section", "[General]\n[Other]\nConfigVersion=1.2\n",
          "[General]\nConfigVersion=1.2\n" + block + "[Other]\nConfigVersion=1.2\n"},
+        {"Unicode white space around the section and the keys",
+         "\u3000[General]\u00A0\n\u2003name\u0085=Old\n\u1680ConfigVersion\u202F=1.2\nMaxMemAlloc\u2028=1\n\u200Bname=kept\n",
+         "\u3000[General]\u00A0\n" + block + "\u1680ConfigVersion\u202F=1.2\n\u200Bname=kept\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
