@@ -345,14 +345,20 @@ asio::awaitable<bridge::CommandResult> complete_microsoft_login(bridge::AsyncCal
     co_return account_reply(session->account);
 }
 
-bridge::CommandResult cancel_microsoft_login(bridge::SyncCall call)
+asio::awaitable<bridge::CommandResult> cancel_microsoft_login(bridge::AsyncCall call)
 {
-    auto session = call.shared.auth.minecraft_token.lock(msg::kSessionBusy);
-    if (!session)
-        return std::move(session).error();
-    if (auto cleared = clear_pending_login(call.shared.auth); !cleared)
-        return std::move(cleared).error();
-    return bridge::null_reply();
+    AuthState& state = call.shared.auth;
+    // a commit holds the session lock across its write to the store, which may wait for an
+    // unlock: the pool takes the lock
+    auto cancelled = co_await core::run_blocking([&state]() -> bridge::CommandResult {
+        auto session = state.minecraft_token.lock(msg::kSessionBusy);
+        if (!session)
+            return std::move(session).error();
+        if (auto cleared = clear_pending_login(state); !cleared)
+            return std::move(cleared).error();
+        return bridge::null_reply();
+    });
+    co_return cancelled;
 }
 
 }  // namespace auth

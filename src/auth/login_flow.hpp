@@ -41,6 +41,6 @@ asio::awaitable<Result<std::string>> wait_for_callback(PendingLogin& pending, Au
 
 asio::awaitable<bridge::CommandResult> begin_microsoft_login(bridge::AsyncCall call);
 asio::awaitable<bridge::CommandResult> complete_microsoft_login(bridge::AsyncCall call);
-bridge::CommandResult cancel_microsoft_login(bridge::SyncCall call);
+asio::awaitable<bridge::CommandResult> cancel_microsoft_login(bridge::AsyncCall call);
 
 }  // namespace auth

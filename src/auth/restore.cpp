@@ -114,29 +114,35 @@ asio::awaitable<bridge::CommandResult> restore_account(bridge::AsyncCall call)
     co_return account_reply(session->account);
 }
 
-bridge::CommandResult sign_out(bridge::SyncCall call)
+asio::awaitable<bridge::CommandResult> sign_out(bridge::AsyncCall call)
 {
     AuthState& state = call.shared.auth;
-    auto session = state.minecraft_token.lock(msg::kSessionBusy);
-    if (!session)
-        return std::move(session).error();
-    if (auto cleared = clear_pending_login(state); !cleared)
-        return std::move(cleared).error();
-    auto entry = open_credential_entry(call.app.secrets());
-    if (!entry)
-        return std::move(entry).error();
-    if (entry->remove() == CredentialStatus::failed)
-        return fail(msg::kStoredNotRemoved);
-    **session = std::nullopt;
-    platform::Files& files = call.app.files();
-    auto folder = core::data_dir(files);
-    if (!folder)
-        return std::move(folder).error();
-    const auto account = *folder / kAccountFile;
-    auto info = files.status(account);
-    if (info && info->kind != platform::EntryKind::missing && !files.remove_file(account))
-        return fail(msg::kProfileNotRemoved);
-    return bridge::null_reply();
+    bridge::App& app = call.app;
+    // the store may ask for its unlock before it deletes: the whole locked section is one job of
+    // the pool, so the session lock is taken and released on one thread
+    auto signed_out = co_await core::run_blocking([&state, &app]() -> bridge::CommandResult {
+        auto session = state.minecraft_token.lock(msg::kSessionBusy);
+        if (!session)
+            return std::move(session).error();
+        if (auto cleared = clear_pending_login(state); !cleared)
+            return std::move(cleared).error();
+        auto entry = open_credential_entry(app.secrets());
+        if (!entry)
+            return std::move(entry).error();
+        if (entry->remove() == CredentialStatus::failed)
+            return fail(msg::kStoredNotRemoved);
+        **session = std::nullopt;
+        platform::Files& files = app.files();
+        auto folder = core::data_dir(files);
+        if (!folder)
+            return std::move(folder).error();
+        const auto account = *folder / kAccountFile;
+        auto info = files.status(account);
+        if (info && info->kind != platform::EntryKind::missing && !files.remove_file(account))
+            return fail(msg::kProfileNotRemoved);
+        return bridge::null_reply();
+    });
+    co_return signed_out;
 }
 
 }  // namespace auth

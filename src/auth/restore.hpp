@@ -8,6 +8,6 @@
 namespace auth {
 
 asio::awaitable<bridge::CommandResult> restore_account(bridge::AsyncCall call);
-bridge::CommandResult sign_out(bridge::SyncCall call);
+asio::awaitable<bridge::CommandResult> sign_out(bridge::AsyncCall call);
 
 }  // namespace auth

@@ -5,7 +5,7 @@
 // Every thread of the program, and what may run on it:
 // - UI thread (the process's main thread): the window's event loop, each page call as it arrives,
 //   the synchronous commands, and whatever platform::run_on_ui hands it. It never waits for the
-//   network.
+//   network or the Secret Service, nor for a lock whose holder may (the sign-in's session lock).
 // - "app-context" (shell/startup.cpp): builds the application context on an 8 MiB stack before
 //   the window opens; the UI thread waits for it, and it ends then.
 // - I/O threads of this runtime, one per core, 2 to 8: the asynchronous commands as coroutines,

@@ -5,6 +5,7 @@
 
 #include "platform/files.hpp"
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -13,18 +14,8 @@
 
 namespace core {
 
-inline constexpr std::string_view kTempPrefix = ".tmp";
-
-// Whether `name` is `prefix` followed by six ASCII letters or digits.
-inline bool is_temp_name(std::string_view name, std::string_view prefix)
-{
-    if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix)
-        return false;
-    for (const char c : name.substr(prefix.size()))
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
-            return false;
-    return true;
-}
+using platform::is_temp_name;
+using platform::kTempPrefix;
 
 class TempDir {
 public:
@@ -110,6 +101,20 @@ inline void remove_stale_temp_dirs(platform::Files& files, const std::filesystem
             claim && claim->state() == platform::FileLock::State::exclusive)
             (void)files.remove_all(parent / entry.name);
     }
+}
+
+// Removes the temporary files directly inside parent (regular files, no link followed, named
+// ".tmp" and six letters or digits) last changed before `changed_before` (by default every one):
+// what a write that never ended left. Nothing else is touched, and failures are passed over.
+inline void remove_temp_files(platform::Files& files, const std::filesystem::path& parent,
+                              std::chrono::system_clock::time_point changed_before = std::chrono::system_clock::time_point::max())
+{
+    auto entries = files.list_directory(parent);
+    if (!entries)
+        return;
+    for (const auto& entry : *entries)
+        if (entry.kind == platform::EntryKind::file && is_temp_name(entry.name) && entry.modified < changed_before)
+            (void)files.remove_file(parent / entry.name);
 }
 
 // Removes a temporary file on every path that did not rename it into place.

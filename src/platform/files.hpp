@@ -166,6 +166,12 @@ Files& real_files();
 // Six random ASCII letters or digits: the name part of temporary and staging entries.
 std::string random_suffix();
 
+// The prefix of the temporary names drawn above, unless a caller gives another.
+inline constexpr std::string_view kTempPrefix = ".tmp";
+
+// Whether `name` is `prefix` followed by six ASCII letters or digits: a name drawn here.
+bool is_temp_name(std::string_view name, std::string_view prefix = kTempPrefix);
+
 // "<message> (os error N)" for an errno value.
 std::string os_error_text(int code);
 

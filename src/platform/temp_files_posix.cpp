@@ -11,15 +11,28 @@
 
 namespace platform {
 
+namespace {
+
+// mkdtemp and mkostemp draw from the same letters for their six X
+constexpr std::string_view kSuffixAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kSuffixLength = 6;
+
+}  // namespace
+
 std::string random_suffix()
 {
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937_64 generator{std::random_device{}()};
-    std::uniform_int_distribution<int> pick(0, 61);
+    std::uniform_int_distribution<std::size_t> pick(0, kSuffixAlphabet.size() - 1);
     std::string suffix;
-    for (int i = 0; i < 6; ++i)
-        suffix.push_back(kAlphabet[pick(generator)]);
+    for (std::size_t i = 0; i < kSuffixLength; ++i)
+        suffix.push_back(kSuffixAlphabet[pick(generator)]);
     return suffix;
+}
+
+bool is_temp_name(std::string_view name, std::string_view prefix)
+{
+    return name.size() == prefix.size() + kSuffixLength && name.starts_with(prefix) &&
+           name.find_first_not_of(kSuffixAlphabet, prefix.size()) == std::string_view::npos;
 }
 
 namespace {
@@ -30,7 +43,7 @@ int with_fresh_name(const fs::path& parent, fs::path& name, Make make)
 {
     constexpr int kDraws = 64;
     for (int draw = 0;; ++draw) {
-        name = parent / (".tmp" + random_suffix());
+        name = parent / (std::string(kTempPrefix) + random_suffix());
         if (make(name) == 0)
             return 0;
         if (errno != EEXIST || draw + 1 == kDraws)

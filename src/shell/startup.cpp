@@ -1,11 +1,12 @@
-// Start-up: the one window per data folder, the context (on its own thread with an 8 MiB stack),
-// the shared state, the shell with its command table and then the window's event loop on the
-// main thread.
+// Start-up: the one window per data folder and the clean-up of its temporary files, the context
+// (on its own thread with an 8 MiB stack), the shared state, the shell with its command table and
+// then the window's event loop on the main thread.
 
 #include "shell/startup.hpp"
 
 #include "auth/auth_state.hpp"
 #include "core/data_dir.hpp"
+#include "core/temp_dir.hpp"
 #include "discord/presence_state.hpp"
 #include "platform/environment.hpp"
 #include "platform/single_instance.hpp"
@@ -105,7 +106,11 @@ std::unique_ptr<platform::InstanceClaim> claim_window()
                                         platform::env("XDG_ACTIVATION_TOKEN").value_or("")};
     auto start = platform::claim_instance(*data / kWindowLockFile, request, kWindowPatience);
     switch (start.role) {
-    case platform::StartRole::window: return std::move(start.claim);
+    case platform::StartRole::window:
+        // no other window writes the folder while this one holds it, and no command has run yet: a
+        // temporary file there is one that a killed write left
+        core::remove_temp_files(platform::real_files(), *data);
+        return std::move(start.claim);
     case platform::StartRole::shown_elsewhere: end_process(0);
     case platform::StartRole::no_answer: fatal(std::string(kStartFailed) + ": " + start.reason);
     case platform::StartRole::unguarded: break;

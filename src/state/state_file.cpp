@@ -31,16 +31,6 @@ std::string quoted(const fs::path& path)
 
 CommandError at_path(CommandError error, const fs::path& path) { return fail(error.message + " at path " + quoted(path)); }
 
-bool is_temporary_name(std::string_view name)
-{
-    if (name.size() != 10 || !name.starts_with(".tmp"))
-        return false;
-    for (const char c : name.substr(4))
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
-            return false;
-    return true;
-}
-
 // Refreshes the backup from the current file: a second name for its bytes (a hard link where the
 // file system has them, else a byte copy) is renamed over the backup, so that the backup is at
 // every moment an old or a new whole file. The link keeps the old bytes because "state.json" is
@@ -66,12 +56,7 @@ Result<void> refresh_backup(platform::Files& files, const fs::path& dir, const f
 
 void remove_stale_temporaries(platform::Files& files, const fs::path& dir, std::chrono::system_clock::time_point now)
 {
-    auto entries = files.list_directory(dir);
-    if (!entries)
-        return;
-    for (const auto& entry : *entries)
-        if (entry.kind == platform::EntryKind::file && is_temporary_name(entry.name) && entry.modified < now - kStaleTemporaryAge)
-            (void)files.remove_file(dir / entry.name);
+    core::remove_temp_files(files, dir, now - kStaleTemporaryAge);
 }
 
 Result<std::optional<std::string>> load_state(platform::Files& files, AppLocks& locks)

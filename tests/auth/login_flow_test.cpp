@@ -73,9 +73,7 @@ TEST(LoginLocks, BrokenLocksGiveTheirTexts)
 {
     Fixture fixture;
     fixture.auth.pending_login.poison_for_test();
-    bridge::Args args("cancel_microsoft_login", bridge::json::object());
-    const auto cancel = auth::cancel_microsoft_login(bridge::SyncCall{fixture.app, nullptr, fixture.state.shared, args});
-    EXPECT_EQ(cancel.error().message, "Anmeldung ist belegt.");
+    EXPECT_EQ(fixture.run(auth::cancel_microsoft_login).error().message, "Anmeldung ist belegt.");
     EXPECT_EQ(fixture.auth.login_generation.load(), 1u);
     EXPECT_EQ(fixture.run(auth::complete_microsoft_login).error().message, "Anmeldung ist belegt.");
     fixture.auth.minecraft_token.poison_for_test();

@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+#include <fstream>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -113,4 +115,62 @@ TEST(OperationLock, IsExclusiveAndEndsWithItsProcess)
     }));
     auto after_kill = files().lock_file(file, true);
     ASSERT_TRUE(after_kill && after_kill->state() == State::exclusive);
+}
+
+// What a killed write leaves at the top of a folder goes; every other entry, and anything below
+// the top, stays as it is.
+TEST(TempFiles, TheSweepRemovesOnlyRegularFilesOfTheTemporaryNameAtTheTop)
+{
+    fakes::ScratchFolder scratch;
+    const fs::path dir = scratch.path();
+    enum Kind { file, folder, link, dangling_link };
+    const struct {
+        const char* name;
+        Kind kind;
+        bool removed;
+    } cases[] = {
+        {".tmpAb12Cd", file, true},    {".tmpzzzzzz", file, true},   {".tmp000000", file, true},
+        {".tmp12345", file, false},    {".tmpABCDEFG", file, false}, {".tmp-abcd", file, false},
+        {".tmpab-cde", file, false},   {".tmpäbcde", file, false},   {"x.tmpabcdef", file, false},
+        {".TMPabcdef", file, false},   {"tmpabcdefg", file, false},  {"state.json", file, false},
+        {".tmpabcdef", folder, false}, {".tmpLinked", link, false},  {".tmpGone01", dangling_link, false},
+        {".tmpFails1", file, false},  // its removal fails
+    };
+    for (const auto& c : cases) {
+        const fs::path path = dir / c.name;
+        switch (c.kind) {
+        case file: std::ofstream(path) << "left by a write"; break;
+        case folder: fs::create_directory(path); break;
+        case link: fs::create_symlink(dir / "state.json", path); break;
+        case dangling_link: fs::create_symlink(dir / "nothing", path); break;
+        }
+    }
+    // below the top, in a folder of the temporary name too
+    std::ofstream(dir / ".tmpabcdef" / ".tmpInside") << "below the top";
+    fs::create_directory(dir / "instances");
+    std::ofstream(dir / "instances" / ".tmpInside") << "below the top";
+    // names that the makers draw are the sweep's
+    fs::path attempted;
+    auto made = files().create_temp_file(dir, attempted);
+    ASSERT_TRUE(made);
+    const fs::path created = (*made)->path();
+    made->reset();
+    auto written = files().write_temp_file(dir, "bytes");
+    ASSERT_TRUE(written);
+    auto folder_made = files().make_temp_dir(dir);
+    ASSERT_TRUE(folder_made);
+    // a removal that fails is passed over, and the others still go
+    fakes::FaultyFiles faulty;
+    faulty.fail_path(fakes::Op::remove_file, dir / ".tmpFails1");
+
+    core::remove_temp_files(faulty, dir);
+
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::symlink_status(dir / c.name).type() == fs::file_type::not_found, c.removed) << c.name;
+    EXPECT_FALSE(fs::exists(created));
+    EXPECT_FALSE(fs::exists(*written));
+    EXPECT_TRUE(fs::is_directory(*folder_made));
+    EXPECT_TRUE(fs::exists(dir / ".tmpabcdef" / ".tmpInside"));
+    EXPECT_TRUE(fs::exists(dir / "instances" / ".tmpInside"));
+    EXPECT_EQ(fakes::read_text(dir / "state.json"), "left by a write");
 }

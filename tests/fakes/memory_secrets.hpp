@@ -36,11 +36,19 @@ public:
     {
         run_hook("remove");
         std::scoped_lock lock(m_mutex);
+        if (m_refuse_removes)
+            return platform::SecretStatus::failed;
         return m_secrets.erase({service, user}) ? platform::SecretStatus::ok : platform::SecretStatus::absent;
     }
 
     // Set before the first call.
     void set_hook(Hook hook) { m_hook = std::move(hook); }
+    // Every remove fails from now on, as a store that refuses to delete does.
+    void refuse_removes()
+    {
+        std::scoped_lock lock(m_mutex);
+        m_refuse_removes = true;
+    }
     std::optional<std::string> secret(const std::string& service, const std::string& user)
     {
         std::scoped_lock lock(m_mutex);
@@ -58,6 +66,7 @@ private:
     std::mutex m_mutex;
     std::map<std::pair<std::string, std::string>, std::string> m_secrets;
     Hook m_hook;
+    bool m_refuse_removes = false;
 };
 
 }  // namespace fakes
