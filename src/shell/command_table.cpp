@@ -1,4 +1,4 @@
-// Every call the page can make, by its full name: the launcher's 27 commands and the shell's own
+// Every call the page can make, by its full name: the launcher's commands and the shell's own
 // "plugin:" calls. The shell admits a call by the permissions and then finds it here only.
 
 #include "shell/command_table.hpp"
@@ -16,7 +16,7 @@
 #include "prism/launch.hpp"
 #include "public_profile/lookup.hpp"
 #include "shell/plugin_commands.hpp"
-#include "shell/shell_commands.hpp"
+#include "shell/window_actions.hpp"
 #include "state/commands.hpp"
 
 namespace shell {
@@ -29,9 +29,9 @@ namespace {
 const CommandRow kCommands[] = {
     {"load_state", state::load_state_command, nullptr},
     {"save_state", state::save_state_command, nullptr},
-    {"window_action", window_action_command, nullptr, kNeedsWindow},
-    {"open_data_folder", open_data_folder_command, nullptr},
-    {"open_instance_folder", open_instance_folder_command, nullptr},
+    {"window_action", window_action, nullptr, kNeedsWindow},
+    {"open_data_folder", open_data_folder, nullptr},
+    {"open_instance_folder", open_instance_folder, nullptr},
     {"install_files", nullptr, &content::install_files},
     {"write_overrides", nullptr, &content::write_overrides},
     {"set_content_enabled", nullptr, &content::set_content_enabled},
@@ -62,13 +62,13 @@ const CommandRow kCommands[] = {
     {"plugin:updater|check", nullptr, check_for_update_command},
     {"plugin:updater|download_and_install", nullptr, download_and_install_command},
     {"plugin:process|restart", restart_command, nullptr},
-    {"plugin:window|start_dragging", start_dragging_command, nullptr, kNeedsWindow},
+    {"plugin:window|start_dragging", window_start_dragging, nullptr, kNeedsWindow},
     // the drag region's double-click; the same toggle as window_action "maximize"
-    {"plugin:window|internal_toggle_maximize", maximize_toggle_command, nullptr, kNeedsWindow},
-    {"plugin:window|toggle_maximize", maximize_toggle_command, nullptr, kNeedsWindow},
-    {"plugin:window|minimize", minimize_command, nullptr, kNeedsWindow},
-    {"plugin:window|close", close_command, nullptr, kNeedsWindow},
-    {"plugin:window|is_maximized", is_maximized_command, nullptr, kNeedsWindow},
+    {"plugin:window|internal_toggle_maximize", window_toggle_maximize, nullptr, kNeedsWindow},
+    {"plugin:window|toggle_maximize", window_toggle_maximize, nullptr, kNeedsWindow},
+    {"plugin:window|minimize", window_minimize, nullptr, kNeedsWindow},
+    {"plugin:window|close", window_close, nullptr, kNeedsWindow},
+    {"plugin:window|is_maximized", window_is_maximized, nullptr, kNeedsWindow},
 };
 
 }  // namespace

@@ -1,33 +1,36 @@
 #pragma once
-// The title bar's buttons: minimise, the maximise toggle with its saved frame, close; and
-// opening the data and instance folders in the file manager.
+// The title bar's buttons and the drag region's calls: minimise, the maximise toggle with its saved
+// frame, close, the move; and opening the data and instance folders in the file manager.
 
 #include "bridge/app_locks.hpp"
 #include "bridge/bridge.hpp"
 #include "platform/result.hpp"
 #include "platform/web_view.hpp"
 
-#include <string_view>
-
 namespace shell {
 
-using bridge::App;
-using bridge::AppLocks;
+using bridge::CommandResult;
+using bridge::SyncCall;
 
 inline constexpr const char* kUnknownWindowAction = "Unbekannte Fensteraktion.";
 inline constexpr const char* kDataFolderNotOpened = "Der Launcher-Ordner konnte nicht geöffnet werden.";
 
 // The one maximise toggle, of the maximise button and of the drag region's double-click alike:
 // maximising saves the frame, the next toggle returns to it.
-Result<void> toggle_maximize(App& app, platform::Window& window, AppLocks& locks);
-Result<void> minimize(App& app, platform::Window& window, AppLocks& locks);
-// Ends the application with 0; the answer may never reach the page.
-Result<void> close(App& app, platform::Window& window, AppLocks& locks);
+Result<void> toggle_maximize(platform::Window& window, bridge::AppLocks& locks);
 
-// "minimize", "maximize" or "close", compared byte for byte.
-Result<void> window_action(App& app, platform::Window& window, AppLocks& locks, std::string_view action);
+// `action`: "minimize", "maximize" or "close", compared byte for byte; "close" ends the
+// application with 0, and the answer may never reach the page.
+CommandResult window_action(SyncCall call);
+CommandResult open_data_folder(SyncCall call);
+// `instanceId`
+CommandResult open_instance_folder(SyncCall call);
 
-Result<void> open_data_folder(App& app);
-Result<void> open_instance_folder(App& app, std::string_view instance_id);
+// "plugin:window|…"; each called from a window only.
+CommandResult window_toggle_maximize(SyncCall call);
+CommandResult window_minimize(SyncCall call);
+CommandResult window_close(SyncCall call);
+CommandResult window_start_dragging(SyncCall call);
+CommandResult window_is_maximized(SyncCall call);
 
 }  // namespace shell

@@ -58,14 +58,24 @@ enum class Step {
 };
 
 // One call through the command table, as the shell dispatches it after admission.
-void dispatch(std::string_view name, bridge::json args, FakeApp& app, FakeWindow& window, bridge::Shared& shared)
+bridge::CommandResult call(std::string_view name, bridge::json args, FakeApp& app, FakeWindow* window, bridge::Shared& shared)
 {
     std::optional<bridge::CommandResult> answer;
-    ASSERT_TRUE(bridge::invoke_handler(shell::command_table(), name, std::move(args), app, &window, shared,
-                                       [&answer](const bridge::CommandResult& result) { answer = result; }));
-    ASSERT_TRUE(answer) << name << " is answered at once";
-    ASSERT_TRUE(*answer) << answer->error().message;
-    EXPECT_EQ((*answer)->json, "null");
+    EXPECT_TRUE(bridge::invoke_handler(shell::command_table(), name, std::move(args), app, window, shared,
+                                       [&answer](const bridge::CommandResult& result) { answer = result; }))
+        << name << " has a row";
+    if (!answer) {
+        ADD_FAILURE() << name << " is answered at once";
+        return fail("no answer");
+    }
+    return *answer;
+}
+
+void dispatch(std::string_view name, bridge::json args, FakeApp& app, FakeWindow& window, bridge::Shared& shared)
+{
+    auto answer = call(name, std::move(args), app, &window, shared);
+    ASSERT_TRUE(answer) << answer.error().message;
+    EXPECT_EQ(answer->json, "null");
 }
 
 void run(const std::vector<Step>& steps, FakeApp& app, FakeWindow& window, bridge::Shared& shared)
@@ -177,8 +187,8 @@ TEST(WindowAction, UnknownActionsTouchNothing)
         SCOPED_TRACE(action);
         FakeApp app;
         FakeWindow window;
-        bridge::AppLocks locks;
-        auto acted = shell::window_action(app, window, locks, action);
+        fakes::SharedState state;
+        auto acted = call("window_action", {{"action", action}}, app, &window, state.shared);
         ASSERT_FALSE(acted);
         EXPECT_EQ(acted.error().message, "Unbekannte Fensteraktion.");
         EXPECT_FALSE(window.maximized || window.minimized);
@@ -191,14 +201,14 @@ TEST(WindowAction, APoisonedRecordRefusesMaximizeOnly)
 {
     FakeApp app;
     FakeWindow window;
-    bridge::AppLocks locks;
-    locks.window_restore.poison_for_test();
-    auto acted = shell::window_action(app, window, locks, "maximize");
+    fakes::SharedState state;
+    state.locks.window_restore.poison_for_test();
+    auto acted = call("window_action", {{"action", "maximize"}}, app, &window, state.shared);
     ASSERT_FALSE(acted);
     EXPECT_EQ(acted.error().message, "Fensterstatus ist belegt.");
     EXPECT_FALSE(window.maximized);
     EXPECT_EQ(frame(window), kStart);
-    EXPECT_TRUE(shell::window_action(app, window, locks, "minimize"));
+    EXPECT_TRUE(call("window_action", {{"action", "minimize"}}, app, &window, state.shared));
     EXPECT_TRUE(window.minimized);
 }
 
@@ -209,29 +219,28 @@ TEST(WindowAction, AToggleInsideAToggleIsRefusedAtOnce)
     struct World {
         FakeApp app;
         FakeWindow window;
-        bridge::AppLocks locks;
-        std::optional<Result<void>> inner;
+        fakes::SharedState state;
+        std::optional<bridge::CommandResult> inner;
+        bridge::CommandResult maximize() { return call("window_action", {{"action", "maximize"}}, app, &window, state.shared); }
     };
     auto world = std::make_shared<World>();
     world->window.while_maximizing = [w = world.get()] {
         w->window.while_maximizing = nullptr;
-        w->inner = shell::window_action(w->app, w->window, w->locks, "maximize");
+        w->inner = w->maximize();
     };
     std::promise<bool> outer;
     auto answered = outer.get_future();
     // a toggle that blocks would never return: the thread keeps the world alive then
-    std::thread([world, outer = std::move(outer)]() mutable {
-        outer.set_value(bool(shell::window_action(world->app, world->window, world->locks, "maximize")));
-    }).detach();
+    std::thread([world, outer = std::move(outer)]() mutable { outer.set_value(bool(world->maximize())); }).detach();
     ASSERT_EQ(answered.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the inner toggle waits for the outer";
     EXPECT_TRUE(answered.get());
     ASSERT_TRUE(world->inner);
     ASSERT_FALSE(*world->inner);
     EXPECT_EQ(world->inner->error().message, "Fensterstatus ist belegt.");
     EXPECT_TRUE(world->window.maximized);
-    EXPECT_EQ(saved(world->locks), kStart);
+    EXPECT_EQ(saved(world->state.locks), kStart);
     // released at the end: the next toggle restores
-    ASSERT_TRUE(shell::window_action(world->app, world->window, world->locks, "maximize"));
+    ASSERT_TRUE(world->maximize());
     EXPECT_FALSE(world->window.maximized);
     EXPECT_EQ(frame(world->window), kStart);
 }
@@ -240,8 +249,8 @@ TEST(WindowAction, CloseAsksTheApplicationToExitWith0)
 {
     FakeApp app;
     FakeWindow window;
-    bridge::AppLocks locks;
-    ASSERT_TRUE(shell::window_action(app, window, locks, "close"));
+    fakes::SharedState state;
+    dispatch("window_action", {{"action", "close"}}, app, window, state.shared);
     EXPECT_EQ(app.exit_codes, std::vector<int>{0});
     EXPECT_FALSE(window.maximized || window.minimized);
 }
@@ -250,12 +259,15 @@ TEST(OpenFolder, DataFolderIsCreatedThenOpened)
 {
     TempHome home;
     FakeApp app;
-    ASSERT_TRUE(shell::open_data_folder(app));
+    fakes::SharedState state;
+    auto opened = call("open_data_folder", bridge::json::object(), app, nullptr, state.shared);
+    ASSERT_TRUE(opened) << opened.error().message;
+    EXPECT_EQ(opened->json, "null");
     EXPECT_EQ(app.recording_desktop().folders, std::vector<fs::path>{home.data_folder()});
     EXPECT_TRUE(fs::is_directory(home.data_folder()));
 
     app.recording_desktop().failure = "No such file or directory (os error 2)";
-    auto failed = shell::open_data_folder(app);
+    auto failed = call("open_data_folder", bridge::json::object(), app, nullptr, state.shared);
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().message, "Der Launcher-Ordner konnte nicht geöffnet werden.");
 }
@@ -264,19 +276,25 @@ TEST(OpenFolder, InstanceFolderInLowerCaseOrTheFailureText)
 {
     TempHome home;
     FakeApp app;
-    ASSERT_TRUE(shell::open_instance_folder(app, "{67E55044-10B1-426F-9247-BB680E5FE0C8}"));
+    fakes::SharedState state;
+    const auto open = [&](std::string_view id) {
+        return call("open_instance_folder", {{"instanceId", std::string(id)}}, app, nullptr, state.shared);
+    };
+    auto opened = open("{67E55044-10B1-426F-9247-BB680E5FE0C8}");
+    ASSERT_TRUE(opened) << opened.error().message;
+    EXPECT_EQ(opened->json, "null");
     const fs::path expected = home.data_folder() / "instances" / "67e55044-10b1-426f-9247-bb680e5fe0c8";
     EXPECT_EQ(app.recording_desktop().folders, std::vector<fs::path>{expected});
     EXPECT_TRUE(fs::is_directory(expected));
 
-    auto invalid = shell::open_instance_folder(app, "67e55044");
+    auto invalid = open("67e55044");
     ASSERT_FALSE(invalid);
     EXPECT_EQ(invalid.error().message, "Ungültige Instanz-ID.");
     EXPECT_EQ(app.recording_desktop().folders.size(), 1u);
 
     // here the system's text passes
     app.recording_desktop().failure = "No such file or directory (os error 2)";
-    auto failed = shell::open_instance_folder(app, "67e55044-10b1-426f-9247-bb680e5fe0c8");
+    auto failed = open("67e55044-10b1-426f-9247-bb680e5fe0c8");
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().message, "No such file or directory (os error 2)");
 }

@@ -30,6 +30,11 @@ describe("module boundaries", () => {
     expect(offenders.map((f) => f.path)).toEqual([]);
   });
 
+  it("sends every call to the shell through the typed call of bridge.ts", () => {
+    const offenders = files.filter((f) => f.path !== "bridge/bridge.ts" && /\binvoke\s*\(/.test(f.text));
+    expect(offenders.map((f) => f.path)).toEqual([]);
+  });
+
   const eslint = new ESLint({ cwd: webRoot });
   // loading the configuration and its plugins takes long on a busy machine
   beforeAll(() => eslint.calculateConfigForFile(join(sourceRoot, "App.tsx")), 120_000);
@@ -45,7 +50,7 @@ describe("module boundaries", () => {
     { file: "components/account/Panel.tsx", code: 'import { useBridge } from "../../bridge/BridgeContext";', refused: false },
     { file: "components/account/Panel.tsx", code: 'import type { Value } from "../../bridge/commands";', refused: false },
     { file: "components/account/Panel.tsx", code: 'import { type Call } from "../../bridge/bridge";', refused: false },
-    { file: "components/update/updates.ts", code: 'import { desktopShell } from "../../bridge/bridge";', refused: false },
+    { file: "components/update/updates.ts", code: 'import { call, shellEvents } from "../../bridge/bridge";', refused: false },
     { file: "logic/sorting.ts", code: 'import type { Value } from "../bridge/commands";', refused: true },
     { file: "logic/sorting.ts", code: 'import * as bridge from "../bridge/bridge";', refused: true },
     { file: "logic/sorting.ts", code: 'import { useState } from "react";', refused: true },

@@ -2,7 +2,6 @@ import { describe, expect, it, vi } from "vitest";
 import { document } from "../logic/fixtures/documents";
 import { desktopStateStore, loadLauncherState, saveLauncherState } from "../logic/state";
 import { BROKEN_REPLY, call, createBridge, createProgressSubscription, isDesktop, type Shell, type ShellEvent } from "./bridge";
-import { commandNames } from "./commands";
 
 const account = { id: "f00d", name: "Kest", skin: null, skinModel: "default", authenticatedAt: 1_760_000_000 };
 
@@ -41,11 +40,6 @@ describe("createBridge", () => {
     { name: "lookup_public_profile", reply: { id: "x", name: "Kest", skin: "data:image/png;base64,AA", skinModel: "slim" } },
   ] as const)("refuses a $name reply of another shape", async ({ name, reply }) => {
     expect(await createBridge(async () => reply)(name, { name: "Kest" } as never)).toEqual({ ok: false, message: BROKEN_REPLY });
-  });
-
-  it("lists the 27 commands", () => {
-    expect(commandNames).toHaveLength(27);
-    expect(new Set(commandNames).size).toBe(27);
   });
 
   it("carries the state document through load_state and save_state", async () => {

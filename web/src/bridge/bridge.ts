@@ -1,4 +1,4 @@
-// The one door to the window shell: command calls and the "download-progress" subscription.
+// The one door to the window shell: every call the page makes, and the subscriptions to its events.
 // Desktop mode is decided once, when this module loads, by the shell's marker on the window.
 import { failure, ok, type Result } from "../logic/result";
 import {
@@ -6,7 +6,7 @@ import {
   downloadProgressSchema,
   replySchema,
   type Args,
-  type CommandName,
+  type CallName,
   type DownloadProgress,
   type Value,
 } from "./commands";
@@ -33,10 +33,10 @@ export interface Shell {
   listen(event: string, handler: (event: ShellEvent) => void): Promise<() => Promise<void>>;
 }
 
-export type Call = <N extends CommandName>(name: N, args: Args<N>) => Promise<Result<Value<N>>>;
+export type Call = <N extends CallName>(name: N, args: Args<N>) => Promise<Result<Value<N>>>;
 
 export function createBridge(transport: Transport): Call {
-  return async function call<N extends CommandName>(name: N, args: Args<N>): Promise<Result<Value<N>>> {
+  return async function call<N extends CallName>(name: N, args: Args<N>): Promise<Result<Value<N>>> {
     let raw: unknown;
     try {
       raw = await transport(name, args);
@@ -72,8 +72,8 @@ const shell: Shell | undefined = typeof window !== "undefined" ? window.__KEST_S
 
 export const isDesktop: boolean = shell !== undefined;
 
-/** The shell's own commands ("plugin:…"), for the updater; undefined in the browser preview. */
-export const desktopShell: Shell | undefined = shell;
+/** The shell's events, for the updater's download; undefined in the browser preview. */
+export const shellEvents: Shell["listen"] | undefined = shell && ((event, handler) => shell.listen(event, handler));
 
 export const call: Call = createBridge(shell ? (name, args) => shell.invoke(name, args) : () => Promise.reject(PREVIEW_ONLY));
 

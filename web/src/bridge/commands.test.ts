@@ -1,11 +1,11 @@
-// The page's command list and the back end's command table name the same commands, and the page calls
-// only the shell's own commands that the shell grants and answers. The build writes the table and the
+// The page's list of calls and the back end's table name the same launcher commands, and the page calls
+// only the shell's own calls that the shell grants and answers. The build writes the table and the
 // grant from the back end's own data (tools/command_list.cpp).
 import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { expect, it } from "vitest";
-import { commands } from "./commands";
+import { commands, shellCalls } from "./commands";
 
 type TableRow = { name: string; runs: "sync" | "async"; window: boolean };
 
@@ -24,10 +24,18 @@ it("knows every launcher command of the back end's table, and no other", () => {
   const names = rows.map((row) => row.name);
   expect(new Set(names).size).toBe(names.length);
   const launcher = names.filter((name) => !name.startsWith("plugin:"));
-  expect(launcher).toHaveLength(27);
   expect(Object.keys(commands).sort()).toEqual([...launcher].sort());
   // every other row is a shell call by its full name
   expect(names.filter((name) => name.startsWith("plugin:") && !SHELL_CALL.test(name))).toEqual([]);
+});
+
+it("types only shell calls that the table answers as shell calls and the grant admits", () => {
+  const { commands: rows, granted } = backEnd();
+  const answered = new Set(rows.filter((row) => row.name.startsWith("plugin:")).map((row) => row.name));
+  const admitted = new Set(granted);
+  const typed = Object.keys(shellCalls);
+  expect(typed).toContain("plugin:updater|check");
+  expect(typed.filter((name) => !answered.has(name) || !admitted.has(name))).toEqual([]);
 });
 
 /** Every "plugin:NAME|COMMAND" the page calls: the interface's sources and the page-side bridge of the shell. */

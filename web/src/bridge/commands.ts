@@ -1,6 +1,7 @@
-// The launcher's 27 commands: each name with the shape of its named arguments and of its reply.
-// The shapes are built when a command first answers, not while the page loads; the argument shapes
-// give the calls their types only.
+// Every call the page makes, each name with the shape of its named arguments and of its reply: the
+// launcher's commands, and the shell's own "plugin:" calls that the page makes itself. The shapes
+// are built when a call first answers, not while the page loads; the argument shapes give the calls
+// their types only.
 import { z } from "zod/mini";
 import { recordSchemas } from "../logic/records";
 
@@ -87,16 +88,29 @@ export const commands = {
   set_discord_presence: command(() => z.object({ enabled: z.boolean() }), nothing),
 } as const;
 
-export type CommandName = keyof typeof commands;
-export type Args<N extends CommandName> = z.input<ReturnType<(typeof commands)[N]["args"]>>;
-export type Value<N extends CommandName> = z.output<ReturnType<(typeof commands)[N]["value"]>>;
-export const commandNames = Object.keys(commands) as CommandName[];
+const resource = () => z.object({ rid: z.number() });
+// the shell's handle also carries currentVersion, date and body
+const updateHandle = () => z.looseObject({ rid: z.number(), version: z.string() });
 
-const replies = new Map<CommandName, z.ZodMiniType>();
-/** The shape of a command's reply, built on the command's first reply. */
-export function replySchema(name: CommandName): z.ZodMiniType {
+/** The shell's own calls that the page makes; the event channel and the drag region are the shell's page script's. */
+export const shellCalls = {
+  "plugin:updater|check": command(() => z.object({ timeout: z.number() }), () => z.nullable(updateHandle())),
+  "plugin:updater|download_and_install": command(resource, nothing),
+  "plugin:resources|close": command(resource, nothing),
+  "plugin:process|restart": command(none, nothing),
+} as const;
+
+const calls = { ...commands, ...shellCalls };
+
+export type CallName = keyof typeof calls;
+export type Args<N extends CallName> = z.input<ReturnType<(typeof calls)[N]["args"]>>;
+export type Value<N extends CallName> = z.output<ReturnType<(typeof calls)[N]["value"]>>;
+
+const replies = new Map<CallName, z.ZodMiniType>();
+/** The shape of a call's reply, built on the call's first reply. */
+export function replySchema(name: CallName): z.ZodMiniType {
   let schema = replies.get(name);
-  if (!schema) replies.set(name, (schema = commands[name].value()));
+  if (!schema) replies.set(name, (schema = calls[name].value()));
   return schema;
 }
 

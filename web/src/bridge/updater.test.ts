@@ -1,33 +1,31 @@
 import { describe, expect, it } from "vitest";
 import type { DownloadEvent } from "../logic/update/update";
-import type { Shell, ShellEvent } from "./bridge";
+import { BROKEN_REPLY, createBridge, type Shell, type ShellEvent, type Transport } from "./bridge";
 import { createShellUpdater, UPDATE_DOWNLOAD } from "./updater";
 
-// A shell that records calls and subscriptions; `answer` scripts the replies.
+// The updater over a shell that records calls and subscriptions; `answer` scripts the replies.
 function fakeShell(answer: (name: string, args: object, emit: (payload: unknown) => void) => unknown) {
   const log: string[] = [];
   let handler: ((event: ShellEvent) => void) | undefined;
   const emit = (payload: unknown) => handler?.({ event: UPDATE_DOWNLOAD, id: 1, payload });
-  const shell: Shell = {
-    invoke: async (name, args) => {
-      log.push(`${name} ${JSON.stringify(args)}`);
-      return answer(name, args, emit);
-    },
-    listen: async (event, h) => {
-      log.push(`listen ${event}`);
-      handler = h;
-      return async () => {
-        log.push(`unlisten ${event}`);
-        handler = undefined;
-      };
-    },
+  const transport: Transport = async (name, args) => {
+    log.push(`${name} ${JSON.stringify(args)}`);
+    return answer(name, args, emit);
   };
-  return { shell, log };
+  const listen: Shell["listen"] = async (event, h) => {
+    log.push(`listen ${event}`);
+    handler = h;
+    return async () => {
+      log.push(`unlisten ${event}`);
+      handler = undefined;
+    };
+  };
+  return { updater: createShellUpdater(createBridge(transport), listen), log };
 }
 
 describe("the shell's updater", () => {
   it("checks with the timeout, downloads with the handle's resource and forwards well-formed events only", async () => {
-    const { shell, log } = fakeShell((name, _args, emit) => {
+    const { updater, log } = fakeShell((name, _args, emit) => {
       if (name === "plugin:updater|check") return { rid: 7, version: "0.4.5", currentVersion: "0.4.4", date: null, body: "" };
       if (name === "plugin:updater|download_and_install") {
         emit({ event: "Started", data: { contentLength: 10 } });
@@ -38,7 +36,6 @@ describe("the shell's updater", () => {
       }
       return null;
     });
-    const updater = createShellUpdater(shell);
     const update = await updater.check(15000);
     expect(update).toMatchObject({ version: "0.4.5" });
     const events: DownloadEvent[] = [];
@@ -61,18 +58,17 @@ describe("the shell's updater", () => {
   });
 
   it("gives none for no update, and rejects with the shell's text, unsubscribing after a failed download", async () => {
-    const { shell, log } = fakeShell((name) => {
+    const { updater, log } = fakeShell((name) => {
       if (name === "plugin:updater|check") return null;
       throw "Die Signatur des Updates ist ungültig.";
     });
-    const updater = createShellUpdater(shell);
     expect(await updater.check(15000)).toBeNull();
     await expect(updater.downloadAndInstall({ version: "0.4.5", rid: 3 } as never, () => {})).rejects.toBe("Die Signatur des Updates ist ungültig.");
     expect(log.at(-1)).toBe(`unlisten ${UPDATE_DOWNLOAD}`);
   });
 
   it("rejects a check reply without a version", async () => {
-    const { shell } = fakeShell(() => ({ rid: 1 }));
-    await expect(createShellUpdater(shell).check(15000)).rejects.toBeDefined();
+    const { updater } = fakeShell(() => ({ rid: 1 }));
+    await expect(updater.check(15000)).rejects.toBe(BROKEN_REPLY);
   });
 });

@@ -1,12 +1,9 @@
 // The shell's self-updater and process restart behind the interface's `Updater`.
 import { z } from "zod/mini";
 import type { DownloadEvent, UpdateHandle, Updater } from "../logic/update/update";
-import type { Shell } from "./bridge";
+import type { Call, Result, Shell } from "./bridge";
 
 export const UPDATE_DOWNLOAD = "updater-download";
-
-// built on the first check, not while the page loads
-const handleSchema = () => z.looseObject({ rid: z.number(), version: z.string() });
 
 const eventSchema = () =>
   z.discriminatedUnion("event", [
@@ -19,31 +16,37 @@ interface ShellUpdate extends UpdateHandle {
   rid: number;
 }
 
-export function createShellUpdater(shell: Shell): Updater {
+// The update status expects every failure as a rejection with the shell's text.
+async function valueOf<T>(answer: Promise<Result<T>>): Promise<T> {
+  const result = await answer;
+  if (!result.ok) throw result.message;
+  return result.value;
+}
+
+export function createShellUpdater(call: Call, listen: Shell["listen"]): Updater {
   return {
     async check(timeoutMs) {
-      const reply = await shell.invoke("plugin:updater|check", { timeout: timeoutMs });
-      if (reply === null) return null;
-      const handle = handleSchema().parse(reply);
+      const handle = await valueOf(call("plugin:updater|check", { timeout: timeoutMs }));
+      if (handle === null) return null;
       return { rid: handle.rid, version: handle.version } satisfies ShellUpdate;
     },
     async downloadAndInstall(update, onEvent: (event: DownloadEvent) => void) {
       const events = eventSchema();
-      const unlisten = await shell.listen(UPDATE_DOWNLOAD, ({ payload }) => {
+      const unlisten = await listen(UPDATE_DOWNLOAD, ({ payload }) => {
         const event = events.safeParse(payload);
         if (event.success) onEvent(event.data);
       });
       try {
-        await shell.invoke("plugin:updater|download_and_install", { rid: (update as ShellUpdate).rid });
+        await valueOf(call("plugin:updater|download_and_install", { rid: (update as ShellUpdate).rid }));
       } finally {
         await unlisten().catch(() => {});
       }
     },
     async close(update) {
-      await shell.invoke("plugin:resources|close", { rid: (update as ShellUpdate).rid });
+      await valueOf(call("plugin:resources|close", { rid: (update as ShellUpdate).rid }));
     },
     async restart() {
-      await shell.invoke("plugin:process|restart", {});
+      await valueOf(call("plugin:process|restart", {}));
     },
   };
 }

@@ -1,6 +1,6 @@
 // The page's one update status, with the shell's updater in desktop mode.
 import { useEffect, useSyncExternalStore } from "react";
-import { desktopShell, isDesktop } from "../../bridge/bridge";
+import { call, isDesktop, shellEvents } from "../../bridge/bridge";
 import { createShellUpdater } from "../../bridge/updater";
 import { createUpdateService, type Preparation, type Updater, type UpdateService, type UpdateStatus } from "../../logic/update/update";
 
@@ -12,7 +12,7 @@ const noUpdater: Updater = {
 };
 
 export const updates: UpdateService = createUpdateService({
-  updater: desktopShell ? createShellUpdater(desktopShell) : noUpdater,
+  updater: shellEvents ? createShellUpdater(call, shellEvents) : noUpdater,
   desktop: isDesktop,
 });
 
