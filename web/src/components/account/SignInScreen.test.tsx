@@ -99,6 +99,20 @@ describe("SignInScreen", () => {
     ]);
   });
 
+  it("begins a new sign-in only once the cancel before it has answered", async () => {
+    const { shell } = setup();
+    fireEvent.click(signInButton());
+    shell.last("begin_microsoft_login").resolve({ expiresIn: 600 });
+    await settle();
+    fireEvent.click(screen.getByRole("button", { name: "Anmeldung abbrechen" }));
+    fireEvent.click(signInButton());
+    await settle();
+    expect(shell.names()).toEqual(["begin_microsoft_login", "complete_microsoft_login", "cancel_microsoft_login"]);
+    shell.last("cancel_microsoft_login").resolve(null);
+    await settle();
+    expect(shell.names().at(-1)).toBe("begin_microsoft_login");
+  });
+
   it.each([
     { step: "begin", text: "Die Microsoft-Anmeldung ist in dieser Testversion noch nicht freigeschaltet. Du musst nichts einrichten." },
     { step: "begin", text: "Der Browser konnte nicht geöffnet werden." },

@@ -37,6 +37,8 @@ export function SignInScreen({ configuration, startError, onAccount, onPreview }
   const [error, setError] = useState("");
   const [unavailableOpen, setUnavailableOpen] = useState(false);
   const attempt = useRef(0);
+  // the last cancel until it has answered: it may wait in the back end behind a sign-in's commit
+  const cancelling = useRef<Promise<unknown> | null>(null);
 
   // leaving the screen makes every running attempt stale
   useEffect(
@@ -55,6 +57,11 @@ export function SignInScreen({ configuration, startError, onAccount, onPreview }
     const current = () => attempt.current === mine;
     setBusy(true);
     setError("");
+    // a cancel that lands after the new begin would end the new sign-in
+    if (cancelling.current) {
+      await cancelling.current;
+      if (!current()) return;
+    }
     const begun = await api.begin();
     if (current()) {
       if (!begun.ok) {
@@ -78,7 +85,10 @@ export function SignInScreen({ configuration, startError, onAccount, onPreview }
   function cancel() {
     attempt.current += 1;
     // the pending reply ends with "Anmeldung abgebrochen." and is dropped; a failed cancel is not reported
-    void api.cancel();
+    const cancelled = api.cancel().finally(() => {
+      if (cancelling.current === cancelled) cancelling.current = null;
+    });
+    cancelling.current = cancelled;
     setBusy(false);
     setWaiting(false);
   }
