@@ -3,43 +3,19 @@
 // stood in by the lightest tone of the preview's backdrop, so the glass is measured at its lightest.
 // With KEST_SHOTS set, each screen is also saved as a picture there.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { join } from "node:path";
 import { describe, it } from "node:test";
-import { documentWith, instanceRecord, openLauncher, withDistBrowser } from "./harness.mjs";
+import { DESKTOP, HISTORY, INSTANCES, png, PRISM, UPDATE } from "./every_screen.mjs";
+import { documentWith, openLauncher, withDistBrowser } from "./harness.mjs";
 
 const AXE = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 const TAGS = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa"];
-const DESKTOP = "#314d7a";
 const SHOTS = process.env.KEST_SHOTS;
 if (SHOTS) mkdirSync(SHOTS, { recursive: true });
 
 const env = withDistBrowser();
-
-const item = (title, type, status, enabled = true) => ({
-  id: `P${title.replace(/\W/g, "")}`.padEnd(8, "0").slice(0, 8),
-  title,
-  versionId: "V0000001",
-  versionName: "1.0.0",
-  type,
-  files: [{ path: `mods/${title}.jar`, url: "https://cdn.modrinth.com/data/x/a.jar", sha512: "0123456789abcdef".repeat(8) }],
-  status,
-  enabled,
-});
-const INSTANCES = [
-  instanceRecord({ name: "Erste Welt", cover: "forest" }),
-  instanceRecord({
-    name: "Zweite Welt",
-    cover: "moon",
-    content: [item("Sodium", "mod", "installed"), item("Lithium", "mod", "planned"), item("Iris", "shader", "installed", false)],
-  }),
-];
-const HISTORY = { preset: "ice", pixels: "", revision: "3d6f0c36-8c1e-4a57-9d89-8c0c2b1f7a10" };
-const PRISM = { executable: "/usr/bin/prismlauncher", dataDirectory: "/home/spieler/.local/share/kest/prism", coreVersion: "0.3.0-test.12" };
-const UPDATE = { ok: { rid: 4, version: "0.4.5", currentVersion: "0.4.4", date: null, body: "" } };
-const png = (width, height) => execFileSync("convert", ["-size", `${width}x${height}`, "gradient:#204080-#80c0ff", "png:-"]);
 
 // Kept on purpose: the card's cover button is named "{name} öffnen" while it shows the loader's
 // name; and the status "Deaktiviert" keeps its fixed grey #68717f, which reaches at most 4.25 : 1

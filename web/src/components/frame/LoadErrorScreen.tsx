@@ -1,3 +1,5 @@
+import "./load-error.css";
+
 // Shown while the stored document cannot be read; nothing is saved until a retry loads it.
 export function LoadErrorScreen({ error, onRetry }: { error: string; onRetry: () => void }) {
   return (

@@ -1,6 +1,7 @@
 // Full-window screen while the document loads and the stored sign-in is checked.
 import { useEffect, useState } from "react";
 import { ASSET_TICKER, PREVIEW_LINK_MS, TICKER_MS, startupProgress, startupStatus } from "./startup";
+import "./startup-screen.css";
 
 export interface StartupScreenProps {
   loaded: boolean;

@@ -5,6 +5,7 @@ import { Maximize2, Minus, X } from "lucide-react";
 import { useBridge } from "../../bridge/BridgeContext";
 import type { Result } from "../../logic/result";
 import { APP_VERSION } from "../../version";
+import "./title-bar.css";
 
 export interface TitleBarProps {
   onClose: () => Promise<Result<null>>;

@@ -14,7 +14,7 @@ import {
   type Decode,
 } from "../../logic/instance/cover";
 import { ModalDialog } from "../frame/ModalDialog";
-import "./instance.css";
+import "./cover-upload.css";
 
 export interface CoverUploadProps {
   value?: string;

@@ -9,7 +9,7 @@ import { errorText } from "../../logic/result";
 import { ModalDialog } from "../frame/ModalDialog";
 import { CoverUpload } from "./CoverUpload";
 import { VersionPicker } from "./VersionPicker";
-import "./instance.css";
+import "./new-instance.css";
 
 export const loaderLabels: Record<Loader, string> = {
   fabric: "Fabric",

@@ -2,6 +2,7 @@
 import { Check, ChevronDown, LoaderCircle, X } from "lucide-react";
 import { useId, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { filterVersions, typeLabels, versionKinds, type GameVersion, type VersionKind } from "../../logic/instance/versions";
+import "./version-picker.css";
 
 export interface VersionPickerProps {
   initialKind?: VersionKind;

@@ -8,6 +8,7 @@ import type { Account } from "../account/authApi";
 import { AccountDisplay } from "../account/AccountDisplay";
 import { SkinStage } from "../skin/SkinStage";
 import type { NavigationActions, Page } from "./launcherApi";
+import "./profile-panel.css";
 
 const capeTexture = (banner: BannerSelection) => buildCapeTexture(banner) ?? undefined;
 

@@ -4,6 +4,7 @@ import type { LauncherInstance } from "../../logic/records";
 import { APP_VERSION } from "../../version";
 import { instancePicture, loaderNames } from "./display";
 import type { NavigationActions, Page } from "./launcherApi";
+import "./sidebar.css";
 
 const items: [Page, string, typeof House][] = [
   ["home", "Übersicht", House],

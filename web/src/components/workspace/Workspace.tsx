@@ -16,6 +16,7 @@ import { ProfilePanel } from "./ProfilePanel";
 import { Sidebar } from "./Sidebar";
 import type { WorkspaceSearch } from "./useWorkspaceSearch";
 import { WorkspacePage } from "./WorkspacePage";
+import "./workspace.css";
 
 export interface WorkspaceProps {
   state: LauncherState;

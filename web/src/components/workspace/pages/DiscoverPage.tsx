@@ -6,6 +6,7 @@ import type { ContentOperations } from "../../content/useContentOperations";
 import { CatalogueCard } from "./cards";
 import { SearchField } from "./SearchField";
 import { SEARCH_PAGE_SIZE } from "../../../logic/catalogue";
+import "./discover.css";
 
 export interface DiscoverPageProps {
   instances: LauncherInstance[];

@@ -5,6 +5,7 @@ import type { LauncherState } from "../../../logic/records";
 import type { NavigationActions, Page, SearchView } from "../launcherApi";
 import type { ContentOperations, InstanceFiles } from "../../content/useContentOperations";
 import { CatalogueCard, InstanceCard } from "./cards";
+import "./home.css";
 
 export interface HomePageProps {
   state: LauncherState;

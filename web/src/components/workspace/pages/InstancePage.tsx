@@ -8,6 +8,7 @@ import type { DocumentActions, NavigationActions, NoticeActions, Page } from "..
 import { CoverUpload } from "../../instance/CoverUpload";
 import type { ContentOperations, InstanceFiles } from "../../content/useContentOperations";
 import { LANDSCAPE } from "./cards";
+import "./instance-page.css";
 
 export const NAME_MAX = 48;
 export const MEMORY_MIN = 2;

@@ -6,6 +6,7 @@ import type { LauncherInstance } from "../../../logic/records";
 import { formatCount, loaderNames } from "../display";
 import type { NavigationActions } from "../launcherApi";
 import type { ContentOperations } from "../../content/useContentOperations";
+import "./cards.css";
 
 export const MODRINTH_PAGE = "https://modrinth.com";
 /** The artwork behind every default cover; the variant's class places and tints it. */
