@@ -5,7 +5,7 @@ import { mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from "n
 import { join } from "node:path";
 import { after, describe, it } from "node:test";
 import { makeHome, startBridge } from "../bridge/harness.mjs";
-import { listing, startLauncher, waitFor } from "./webdriver.mjs";
+import { listing, startLauncher, untilScreen, waitFor } from "./webdriver.mjs";
 
 const TEMP_NAME = /^\.tmp[A-Za-z0-9]{6}$/;
 const stateDocument = (displayName) => JSON.stringify({
@@ -47,7 +47,7 @@ describe("a killed save", () => {
     delete before[left[0]];
     const launcher = await startLauncher({ env: home.env });
     try {
-      await waitFor(() => launcher.execute("return !!document.querySelector('.login-screen, .workspace')"), { timeout: 20000, what: "the page" });
+      await untilScreen(launcher, ["sign-in layout", "workspace"]);
       assert.deepEqual(temporaries(dir), []);
       const now = listing(dir);
       for (const [name, entry] of Object.entries(before)) assert.equal(now[name], entry, `${name} as it was`);
